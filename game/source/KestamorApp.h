@@ -1,0 +1,9 @@
+#pragma once
+#include "core/application/Application.h"
+
+// The game's program object: an application whose start hook sets up the game.
+class KestamorApp final : public Application
+{
+protected:
+    void OnInitialize() override;
+};

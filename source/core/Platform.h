@@ -1,0 +1,39 @@
+#pragma once
+// The part of the program object that creates, owns and destroys everything that talks to the
+// operating system and the devices: timers, input, window, render and audio contexts, ImGui.
+#include <string>
+
+class Application;
+class RenderContext;
+class WindowContext;
+class InputContextNew;
+class AudioContext;
+class GameTimer;
+
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+    virtual void Initialize();
+    virtual void Shutdown();
+
+    RenderContext* GetRenderContext() const { return m_pRenderContext; }
+    WindowContext* GetWindowContext() const { return m_pWindowContext; }
+    InputContextNew* GetInputContext() const { return m_pInputContext; }
+    AudioContext* GetAudioContext() const { return m_pAudioContext; }
+    GameTimer* GetFrameTimer() const { return m_pFrameTimer; }
+    GameTimer* GetFixedTimer() const { return m_pFixedTimer; }
+    const std::string& GetWorkingDirectory() const { return m_sWorkingDirectory; }
+
+protected:
+    explicit Platform(Application* pApplication) : m_pApplication(pApplication) {}
+
+    Application* m_pApplication;
+    RenderContext* m_pRenderContext = nullptr;
+    WindowContext* m_pWindowContext = nullptr;
+    InputContextNew* m_pInputContext = nullptr;
+    AudioContext* m_pAudioContext = nullptr;
+    GameTimer* m_pFrameTimer = nullptr;
+    GameTimer* m_pFixedTimer = nullptr;
+    std::string m_sWorkingDirectory;
+};

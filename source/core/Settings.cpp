@@ -1,0 +1,48 @@
+#include "core/Settings.h"
+
+#include <cmath>
+
+#include <rttr/registration>
+
+void Settings::SetFullscreen(bool bFullscreen)
+{
+    m_bFullscreen = bFullscreen;
+    for (const auto& listener : m_OnFullscreenChanged)
+        listener(bFullscreen);
+}
+
+void Settings::SetResolutionScale(float fScale)
+{
+    m_fResolutionScale = std::isnan(fScale) ? 0.1f : std::max(0.1f, fScale);
+}
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::enumeration<PlatformType>("E_PlatformType")(
+        value("PT_WINDOWS", PT_WINDOWS), value("PT_SWITCH", PT_SWITCH), value("PT_ORBIS", PT_ORBIS),
+        value("PT_ANDROID", PT_ANDROID));
+    registration::enumeration<RenderingAPI>("E_RenderingAPI")(
+        value("RA_DIRECTX12", RA_DIRECTX12), value("RA_OPENGL", RA_OPENGL), value("RA_OPENGLES", RA_OPENGLES),
+        value("RA_VULKAN", RA_VULKAN), value("RA_ORBIS", RA_ORBIS));
+    registration::enumeration<AudioAPI>("E_AudioAPI")(value("AA_FMOD", AA_FMOD), value("AA_OPENAL", AA_OPENAL));
+
+    // The order of the properties is the order of the keys in the file.
+    registration::class_<Settings>("Settings")
+        .constructor<>()
+        .property("Title", &Settings::m_sTitle)
+        .property("WorldFileExtension", &Settings::m_sWorldFileExtension)
+        .property("EngineAssetsPath", &Settings::m_sEngineAssetsPath)
+        .property("FontPath", &Settings::m_sFontPath)
+        .property("PlatformType", &Settings::m_PlatformType)
+        .property("RenderApiType", &Settings::m_RenderApiType)
+        .property("AudioApiType", &Settings::m_AudioApiType)
+        .property("FixedTimeStep", &Settings::m_dFixedTimeStep)
+        .property("FrameLimit", &Settings::m_dFrameLimit)
+        .property("EnableVSync", &Settings::IsVSyncEnabled, &Settings::SetVSyncEnabled)
+        .property("FXAAEnabled", &Settings::IsFXAAEnabled, &Settings::SetFXAAEnabled)
+        .property("ShadowsEnabled", &Settings::IsShadowsEnabled, &Settings::SetShadowsEnabled)
+        .property("ResolutionScale", &Settings::GetResolutionScale, &Settings::SetResolutionScale)
+        .property("Fullscreen", &Settings::IsFullscreen, &Settings::SetFullscreen)
+        .property("InitialWindowSize", &Settings::m_InitialWindowSize);
+}

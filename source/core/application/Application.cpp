@@ -1,0 +1,112 @@
+#include "core/application/Application.h"
+
+#include "core/ecs/World.h"
+#include "core/platform/GameTimer.h"
+#include "core/platform/rendering/RenderContext.h"
+#include "profiler/Profiler.h"
+
+Application::Application()
+    : Platform(this), m_WorldManager(this), m_ResourceManager(this)
+{
+    m_bQuit.exchange(0);
+}
+
+Application::~Application() = default;
+
+void Application::Run()
+{
+    StartUp();
+    while (!IsQuitRequested())
+        m_pFrameTimer->Tick([this]() { Frame(); });
+    ShutDown();
+}
+
+void Application::StartUp()
+{
+    m_Logger.SetApplication(this);
+    m_JobManager.Start();
+    Platform::Initialize();
+    OnInitialize();
+    m_Editor.Initialize(this);
+    m_pFrameTimer->ResetElapsedTime();
+    m_pFixedTimer->ResetElapsedTime();
+}
+
+void Application::ShutDown()
+{
+    OnShutdown();
+    m_JobManager.Stop();
+    m_Editor.Shutdown();
+    m_WorldManager.ClearWorlds();
+    m_ResourceManager.DeleteAllCaches();
+    Platform::Shutdown();
+    m_Logger.DispatchQueuedEntries();
+}
+
+void Application::Frame()
+{
+    if (!m_bMainThreadRegistered)
+    {
+        KM_PROFILE_THREAD("MainThread");
+        m_bMainThreadRegistered = true;
+    }
+    KM_PROFILE_FRAME("MainThread");
+    KM_PROFILE_EVENT("Frame");
+
+    const auto deltaSeconds = static_cast<float>(m_pFrameTimer->GetElapsedSeconds());
+
+    if (m_WorldManager.HasQueuedRequests())
+    {
+        m_pRenderContext->WaitForGPU();
+        m_WorldManager.SwapWorlds();
+    }
+
+    m_pRenderContext->Clear();
+    OnPreTick();
+
+    m_Logger.DispatchQueuedEntries();
+    m_JobManager.ProcessFinishedJobs();
+
+    World* pWorld = m_WorldManager.GetCurrentWorld();
+    if (pWorld)
+    {
+        pWorld->PreTick();
+        pWorld->Tick(deltaSeconds);
+    }
+
+    bool bFixedStepRan = false;
+    m_pFixedTimer->Tick([this, pWorld, &bFixedStepRan]() { FixedStep(pWorld, bFixedStepRan); });
+
+    if (pWorld)
+    {
+        pWorld->PostTick(deltaSeconds);
+        TickAutoSave(deltaSeconds);
+        if (bFixedStepRan)
+            pWorld->Render(*m_pFixedTimer);
+        pWorld->OnDrawGizmos(deltaSeconds);
+    }
+
+    m_Editor.Render(deltaSeconds);
+    OnPostRender();
+    m_pRenderContext->Present();
+}
+
+void Application::FixedStep(World* pWorld, bool& bFixedStepRan)
+{
+    bFixedStepRan = true;
+    if (!pWorld)
+        return;
+    pWorld->FixedTick(*m_pFixedTimer);
+    pWorld->PostFixedTick(*m_pFixedTimer);
+}
+
+void Application::TickAutoSave(float deltaSeconds)
+{
+    if (!m_Editor.IsAutoSaveCountdownRunning())
+        return;
+    m_Editor.m_fAutoSaveCountdown -= deltaSeconds;
+    if (m_Editor.m_fAutoSaveCountdown > 0.0f)
+        return;
+    m_Editor.AutoSaveWorld();
+    m_Editor.m_fAutoSaveCountdown = static_cast<float>(m_Editor.GetAutoSaveTime());
+}

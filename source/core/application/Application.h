@@ -1,0 +1,64 @@
+#pragma once
+// The one program object: owns every engine service, runs start-up in a fixed order, drives the paced
+// main loop with its fixed simulation step, and tears everything down in reverse order.
+#include <atomic>
+#include <cstdint>
+
+#include "core/Logger.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "core/ecs/WorldManager.h"
+#include "core/threading/JobManager.h"
+#include "editor/Editor.h"
+#include "resources/ResourceManager.h"
+
+class World;
+
+class Application : public Platform
+{
+public:
+    Application();
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Start-up, main loop and shutdown; returns once the quit flag is set and shutdown is complete.
+    void Run();
+
+    // Any holder of the application may end the program; the frame in progress completes.
+    void RequestQuit() { m_bQuit.exchange(1); }
+    bool IsQuitRequested() const { return m_bQuit.load(std::memory_order_relaxed) != 0; }
+
+    WorldManager& GetWorldManager() { return m_WorldManager; }
+    ResourceManager& GetResourceManager() { return m_ResourceManager; }
+    Settings& GetSettings() { return m_Settings; }
+    Logger& GetLogger() { return m_Logger; }
+    JobManager& GetJobManager() { return m_JobManager; }
+    Editor& GetEditor() { return m_Editor; }
+
+    // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
+    // between them.
+    void StartUp();
+    void ShutDown();
+    // One frame; the frame timer's Tick calls it.
+    void Frame();
+
+protected:
+    virtual void OnInitialize() {}
+    virtual void OnPreTick() {}
+    virtual void OnPostRender() {}
+    virtual void OnShutdown() {}
+
+private:
+    void FixedStep(World* pWorld, bool& bFixedStepRan);
+    void TickAutoSave(float deltaSeconds);
+
+    WorldManager m_WorldManager;
+    ResourceManager m_ResourceManager;
+    Settings m_Settings;
+    Logger m_Logger;
+    JobManager m_JobManager;
+    Editor m_Editor;
+    std::atomic<uint8_t> m_bQuit{0};
+    bool m_bMainThreadRegistered = false;
+};

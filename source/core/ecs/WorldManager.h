@@ -1,0 +1,62 @@
+#pragma once
+// The application's stack of worlds. Every change is a request queued for the start of the next
+// frame, so a world's own code may ask for its replacement or removal.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/Event.h"
+
+class Application;
+class World;
+
+class WorldManager
+{
+public:
+    explicit WorldManager(Application* pApplication) : m_pApplication(pApplication) {}
+    ~WorldManager();
+    WorldManager(const WorldManager&) = delete;
+    WorldManager& operator=(const WorldManager&) = delete;
+
+    // The request takes ownership of the world.
+    void ReplaceWorld(World* pWorld);
+    void PushWorld(World* pWorld);
+    // Queued only when the stack is not empty at the time of the call.
+    void PopWorld();
+
+    void SwapWorlds();
+    void ClearWorlds();
+
+    bool HasQueuedRequests() const { return !m_Requests.empty(); }
+    World* GetCurrentWorld() const { return m_vWorlds.empty() ? nullptr : m_vWorlds.back(); }
+    World* GetPreviousWorld() const { return m_vWorlds.size() < 2 ? nullptr : m_vWorlds[m_vWorlds.size() - 2]; }
+    const std::vector<World*>& GetWorlds() const { return m_vWorlds; }
+    const std::string& GetLastPath() const { return m_sLastPath; }
+    Application* GetApplication() const { return m_pApplication; }
+
+    Event<World*> OnWorldAdded;
+    Event<World*> OnWorldRemoved;
+
+private:
+    // A request names the world it places, so that requests discarded unrun can free their world.
+    struct WorldRequest
+    {
+        enum class Kind
+        {
+            Replace,
+            Push,
+            Pop,
+        };
+        Kind m_Kind;
+        World* m_pWorld;
+    };
+
+    void RunRequest(const WorldRequest& request);
+    void RemoveTopWorld();
+    void PlaceWorld(World* pWorld);
+
+    Application* m_pApplication;
+    std::vector<World*> m_vWorlds;
+    std::deque<WorldRequest> m_Requests;
+    std::string m_sLastPath;
+};

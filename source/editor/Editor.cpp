@@ -1,0 +1,26 @@
+#include "editor/Editor.h"
+
+#include "core/application/Application.h"
+#include "core/ecs/World.h"
+#include "profiler/Profiler.h"
+
+void Editor::Initialize(Application* pApplication)
+{
+    m_pApplication = pApplication;
+    m_pApplication->GetWorldManager().ReplaceWorld(new World(m_pApplication));
+}
+
+void Editor::Shutdown() {}
+
+void Editor::Render(float)
+{
+    KM_PROFILE_EVENT("Editor render");
+}
+
+void Editor::AutoSaveWorld() {}
+
+bool Editor::IsAutoSaveCountdownRunning() const
+{
+    return m_uiPlayState == EPS_EDITING && !m_bAboutPopupOpen && !m_bCreateWorldPopupOpen && !m_bProjectSettingsOpen &&
+           !m_bUserSettingsOpen && m_bAutoSaveEnabled;
+}

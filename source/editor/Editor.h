@@ -1,0 +1,51 @@
+#pragma once
+// The in-program world editor. The main loop reads its play state, its window flags and its auto-save
+// countdown directly; its windows and tools draw in Render.
+#include <cstdint>
+
+class Application;
+
+enum EditorPlayState : uint32_t
+{
+    EPS_EDITING = 0,
+    EPS_PLAYING = 1,
+    EPS_PAUSED = 2,
+};
+
+class Editor
+{
+public:
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // Ends by queuing the first world on the world stack.
+    void Initialize(Application* pApplication);
+    void Shutdown();
+    void Render(float deltaSeconds);
+    void AutoSaveWorld();
+
+    // True while editing with no popup or settings window open and auto-save switched on.
+    bool IsAutoSaveCountdownRunning() const;
+    bool IsAutoSaveEnabled() const { return m_bAutoSaveEnabled; }
+    uint32_t GetAutoSaveTime() const { return m_uiAutoSaveTime; }
+
+    uint32_t m_uiPlayState = EPS_EDITING;
+    bool m_bAboutPopupOpen = false;
+    bool m_bCreateWorldPopupOpen = false;
+    bool m_bGameInformationOpen = false;
+    bool m_bWorldSettingsOpen = false;
+    bool m_bProjectSettingsOpen = false;
+    bool m_bUserSettingsOpen = false;
+    bool m_bEditorWindowsShown = true;
+    bool m_bInspectorVisible = true;
+    bool m_bHierarchyVisible = true;
+    bool m_bConsoleVisible = true;
+    float m_fAutoSaveCountdown = 0.0f;
+
+private:
+    Application* m_pApplication = nullptr;
+    // The user settings' auto-save values until the settings objects are stored in their files.
+    bool m_bAutoSaveEnabled = true;
+    uint32_t m_uiAutoSaveTime = 5;
+};
