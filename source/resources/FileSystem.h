@@ -1,0 +1,51 @@
+#pragma once
+// All file access of the engine: files are opened by path and open-mode bits and then read, written,
+// measured and closed through integer handles (0 means failure).
+#include <cstdint>
+#include <functional>
+
+enum FSResult : int32_t
+{
+    FSR_SUCCESS = 0,
+    FSR_UNUSED = 1,
+    FSR_INVALID_HANDLE = 2,
+    FSR_INVALID_FLAGS = 3,
+    FSR_SHORT_READ = 4,
+};
+
+enum FSOpenMode : int32_t
+{
+    FS_READ = 1,
+    FS_WRITE = 2,
+    FS_APPEND = 4,
+    FS_TRUNCATE = 8,
+    FS_BINARY = 16,
+};
+
+struct FSReadRequest
+{
+    uint32_t m_uiHandle = 0;
+    void* m_pBuffer = nullptr;
+    uint64_t m_uiElementSize = 0;
+    uint64_t m_uiElementCount = 0;
+    uint64_t m_uiElementsRead = 0;
+    std::function<void(FSReadRequest&, FSResult)> m_Callback;
+};
+
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+    virtual uint32_t Open(const char* path, int32_t flags) = 0;
+    virtual FSResult Close(uint32_t handle) = 0;
+    virtual FSResult Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
+                          uint64_t* pOutElementsRead = nullptr) = 0;
+    // The request must stay valid and unchanged until its callback has run on the main thread.
+    virtual FSResult ReadAsync(FSReadRequest& request) = 0;
+    virtual FSResult Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount) = 0;
+    virtual int64_t GetSize(uint32_t handle) = 0;
+    virtual int64_t Tell(uint32_t handle) = 0;
+    virtual FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) = 0;
+    virtual void Init() = 0;
+    virtual void Deinit() = 0;
+};
