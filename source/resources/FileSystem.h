@@ -46,6 +46,10 @@ public:
     virtual int64_t GetSize(uint32_t handle) = 0;
     virtual int64_t Tell(uint32_t handle) = 0;
     virtual FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) = 0;
+    // Moves a file over another in one step, so that a save written to a temporary file beside its
+    // target never leaves a half-written target behind. False when the move failed.
+    virtual bool Rename(const char* fromPath, const char* toPath) = 0;
+    virtual bool Remove(const char* path) = 0;
     virtual void Init() = 0;
     virtual void Deinit() = 0;
 };
