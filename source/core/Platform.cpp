@@ -7,6 +7,7 @@
 #include "core/application/Application.h"
 #include "core/platform/WINGameTimer.h"
 #include "core/platform/rendering/GLRenderContext.h"
+#include "core/platform/rendering/dx12/DX12RenderContext.h"
 
 void Platform::Initialize()
 {
@@ -31,9 +32,12 @@ void Platform::Initialize()
     switch (settings.m_RenderApiType)
     {
     case RA_DIRECTX12:
+        m_pRenderContext = new DX12RenderContext(this);
+        m_pRenderContext->Initialize();
+        break;
     case RA_OPENGL:
     case RA_OPENGLES:
-        m_pRenderContext = new GLRenderContext(m_pApplication);
+        m_pRenderContext = new GLRenderContext(this);
         m_pRenderContext->Initialize();
         break;
     default:
