@@ -8,8 +8,9 @@
 
 #include <cstdlib>
 
-#include "ScratchDirectory.h"
+#include "FileContents.h"
 #include "resources/FilePath.h"
+#include "support/TempDirectory.h"
 
 namespace
 {
@@ -23,12 +24,11 @@ std::string RealPath(const std::string& path)
     return resolved;
 }
 
-class FilePathOnDisk : public ScratchDirectory
+class FilePathOnDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ScratchDirectory::SetUp();
         std::filesystem::create_directories("Content/sub");
         WriteFile("Content/b.txt", "b");
         WriteFile("Content/a.vox", "a");
@@ -36,6 +36,8 @@ protected:
         std::filesystem::create_symlink("b.txt", "Content/link.txt");
         std::filesystem::create_directory_symlink("sub", "Content/linkdir");
     }
+
+    TempDirectory m_Directory;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -9,9 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "ScratchDirectory.h"
+#include "FileContents.h"
 #include "core/application/Application.h"
+#include "core/threading/GenericJob.h"
 #include "resources/WINFileSystem.h"
+#include "support/TempDirectory.h"
 
 namespace
 {
@@ -23,21 +26,19 @@ std::string CaptureStdout(Action&& action)
     return testing::internal::GetCapturedStdout();
 }
 
-class WINFileSystemTest : public ScratchDirectory
+class WINFileSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    WINFileSystemTest()
+        : m_pFileSystem(new WINFileSystem(&m_Application, m_Application.GetJobManager().CreateJobGroup()))
     {
-        ScratchDirectory::SetUp();
-        m_pFileSystem = new WINFileSystem(&m_Application, m_Application.GetJobManager().CreateJobGroup());
     }
 
-    void TearDown() override
+    ~WINFileSystemTest() override
     {
         m_Application.GetJobManager().Stop();
         CaptureStdout([this]() { m_pFileSystem->Deinit(); });
         delete m_pFileSystem;
-        ScratchDirectory::TearDown();
     }
 
     // Runs finished completions on this, the main thread, until the condition holds; a generous
@@ -53,8 +54,9 @@ protected:
         return condition();
     }
 
+    TempDirectory m_Directory;
     Application m_Application;
-    WINFileSystem* m_pFileSystem = nullptr;
+    WINFileSystem* m_pFileSystem;
 };
 } // namespace
 
@@ -423,7 +425,7 @@ TEST_F(WINFileSystemTest, DeinitDropsQueuedReadsWithoutCallingThem)
 TEST_F(WINFileSystemTest, ReadJobsAndMainThreadShareTheHandleTable)
 {
     // Chunk k of the file holds the byte k sixteen times. One worker serves the file queue in order,
-    // so read k reads chunk k.
+    // so read k reads chunk k, and a gate job on that queue holds back every read queued after it.
     constexpr size_t kReads = 200;
     constexpr size_t kChunk = 16;
     std::string content;
@@ -431,48 +433,81 @@ TEST_F(WINFileSystemTest, ReadJobsAndMainThreadShareTheHandleTable)
         content.append(kChunk, static_cast<char>(chunk));
     WriteFile("chunks.bin", content);
     WriteFile("other.txt", "other");
-    m_Application.GetJobManager().Start();
+    JobManager& jobs = m_Application.GetJobManager();
+    jobs.Start();
     const uint32_t handle = m_pFileSystem->Open("chunks.bin", FS_READ | FS_BINARY);
 
-    std::vector<std::array<char, kChunk>> buffers(kReads);
-    std::vector<FSReadRequest> requests(kReads);
-    std::vector<FSResult> results(kReads, FSR_UNUSED);
-    size_t completed = 0;
+    struct Gate
+    {
+        std::atomic<bool> bReached{false};
+        std::atomic<bool> bOpen{false};
+        ~Gate() { bOpen = true; }
+    };
+    Gate first;
+    Gate second;
+    const auto queueGate = [&](Gate& gate) {
+        auto* pJob = new GenericJob<int>(
+            [&gate]() {
+                gate.bReached = true;
+                while (!gate.bOpen)
+                    std::this_thread::yield();
+                return 0;
+            },
+            [](int) {});
+        pJob->m_iQueueIndex = 2;
+        jobs.GetJobGroup(m_pFileSystem->GetJobGroupId())->QueueJob(pJob);
+    };
     const auto touchOtherFile = [this]() {
         const uint32_t other = m_pFileSystem->Open("other.txt", FS_READ);
         char byte = 0;
         EXPECT_EQ(m_pFileSystem->Read(other, &byte, 1, 1), FSR_SUCCESS);
         EXPECT_EQ(m_pFileSystem->Close(other), FSR_SUCCESS);
     };
+
+    std::vector<std::array<char, kChunk>> buffers(kReads);
+    std::vector<FSReadRequest> requests(kReads);
+    std::vector<FSResult> results(kReads, FSR_UNUSED);
+    size_t completed = 0;
     testing::internal::CaptureStdout();
+    queueGate(first);
     for (size_t index = 0; index < kReads; ++index)
     {
+        if (index == kReads / 2)
+            queueGate(second);
         requests[index] = {handle, buffers[index].data(), 1, kChunk, 0, [&, index](FSReadRequest&, FSResult result) {
                                results[index] = result;
                                ++completed;
                            }};
         ASSERT_EQ(m_pFileSystem->ReadAsync(requests[index]), FSR_SUCCESS);
-        touchOtherFile();
     }
-    // Closed while reads of it are still queued or running.
+    // The first half reads while the main thread changes the table; the second half waits behind the
+    // second gate until its file has been closed.
+    first.bOpen = true;
+    const bool bFirstHalfDone = ProcessJobsUntil([&]() {
+        touchOtherFile();
+        return second.bReached.load();
+    });
     EXPECT_EQ(m_pFileSystem->Close(handle), FSR_SUCCESS);
+    second.bOpen = true;
     const bool bAllDone = ProcessJobsUntil([&]() {
         touchOtherFile();
         return completed == kReads;
     });
     testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(bFirstHalfDone);
     ASSERT_TRUE(bAllDone);
 
-    // The reads that ran before the close succeeded in full, every later one found the handle gone.
-    size_t succeeded = 0;
-    while (succeeded < kReads && results[succeeded] == FSR_SUCCESS)
+    for (size_t index = 0; index < kReads; ++index)
     {
-        const auto& buffer = buffers[succeeded];
-        EXPECT_EQ(requests[succeeded].m_uiElementsRead, kChunk);
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [&](char byte) { return byte == static_cast<char>(succeeded); }))
-            << succeeded;
-        ++succeeded;
+        SCOPED_TRACE(index);
+        if (index >= kReads / 2)
+        {
+            EXPECT_EQ(results[index], FSR_INVALID_HANDLE);
+            continue;
+        }
+        EXPECT_EQ(results[index], FSR_SUCCESS);
+        EXPECT_EQ(requests[index].m_uiElementsRead, kChunk);
+        const auto& buffer = buffers[index];
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [&](char byte) { return byte == static_cast<char>(index); }));
     }
-    for (size_t index = succeeded; index < kReads; ++index)
-        EXPECT_EQ(results[index], FSR_INVALID_HANDLE) << index;
 }
