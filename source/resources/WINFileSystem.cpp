@@ -91,22 +91,20 @@ std::string WINFileSystem::GetModeText(int32_t flags)
     const bool bWrite = (flags & FS_WRITE) != 0;
     const bool bAppend = (flags & FS_APPEND) != 0;
     const bool bTruncate = (flags & FS_TRUNCATE) != 0;
-    std::string mode;
+    const bool bBinary = (flags & FS_BINARY) != 0;
     if (bRead && bAppend)
-        mode = "a+";
-    else if (bRead && bWrite)
-        mode = bTruncate ? "w+" : "r+";
-    else if (bRead)
-        mode = "r";
-    else if (bWrite && bAppend)
-        mode = "a";
-    else if (bWrite)
-        mode = "w";
-    else
-        return mode;
-    if (flags & FS_BINARY)
-        mode += 'b';
-    return mode;
+        return bBinary ? "a+b" : "a+";
+    if (bRead && bWrite && bTruncate)
+        return bBinary ? "w+b" : "w+";
+    if (bRead && bWrite)
+        return bBinary ? "r+b" : "r+";
+    if (bRead)
+        return bBinary ? "rb" : "r";
+    if (bWrite && bAppend)
+        return bBinary ? "ab" : "a";
+    if (bWrite)
+        return bBinary ? "wb" : "w";
+    return {};
 }
 
 uint32_t WINFileSystem::Open(const char* path, int32_t flags)
