@@ -31,6 +31,13 @@ void PrintOpenFailure(int error)
     std::fflush(stdout);
 }
 
+// Names the file, since a close failure can come from Deinit, far from the code that wrote it.
+void PrintCloseFailure(const std::string& path, int error)
+{
+    std::printf("Failed to close file %s with error: %s\n", path.c_str(), ErrorText(error).c_str());
+    std::fflush(stdout);
+}
+
 // Diagnostics print the handle as a signed 32-bit number.
 int32_t AsPrinted(uint32_t handle) { return static_cast<int32_t>(handle); }
 
@@ -175,8 +182,7 @@ FSResult WINFileSystem::Close(uint32_t handle)
     pFile->m_pStream = nullptr;
     if (bClosed)
         return FSR_SUCCESS;
-    std::printf("Failed to close file with error: %s\n", ErrorText(error).c_str());
-    std::fflush(stdout);
+    PrintCloseFailure(pFile->m_sPath, error);
     return FSR_WRITE_FAILED;
 }
 
@@ -381,9 +387,6 @@ void WINFileSystem::CloseAll(bool bReportFailures)
         const int error = errno;
         pFile->m_pStream = nullptr;
         if (!bClosed && bReportFailures)
-        {
-            std::printf("Failed to close file with error: %s\n", ErrorText(error).c_str());
-            std::fflush(stdout);
-        }
+            PrintCloseFailure(pFile->m_sPath, error);
     }
 }
