@@ -7,8 +7,9 @@ namespace audio
 void Voice::Start(Sound* pSound, uint32_t outputRate, bool bPaused)
 {
     m_pSound = pSound;
-    m_uiPosition = 0;
-    m_uiStep = (uint64_t(pSound->GetSampleRate()) << 32) / outputRate;
+    m_uiFrame = 0;
+    m_uiRemainder = 0;
+    m_uiOutputRate = outputRate;
     m_uiLoopStart = 0;
     m_uiLoopEnd = pSound->GetLengthFrames() - 1;
     m_iLoopCount = (pSound->GetMode() & MODE_LOOP_NORMAL) ? -1 : 0;
@@ -42,17 +43,18 @@ bool Voice::MixFrames(float* pOut, uint32_t frames)
     const uint64_t loopLength = uint64_t(m_uiLoopEnd) - m_uiLoopStart + 1;
     const float scaleLeft = m_fVolume * m_fGainLeft * (1.0f / 32768.0f);
     const float scaleRight = m_fVolume * m_fGainRight * (1.0f / 32768.0f);
-    constexpr float FRACTION_SCALE = 1.0f / 4294967296.0f;
+    const uint32_t soundRate = m_pSound->GetSampleRate();
+    const float fractionScale = 1.0f / float(m_uiOutputRate);
 
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        const uint64_t index = m_uiPosition >> 32;
+        const uint64_t index = m_uiFrame;
         uint64_t next = index + 1;
         if (index == m_uiLoopEnd && m_iLoopCount != 0)
             next = m_uiLoopStart;
         else if (next >= lengthFrames)
             next = index;
-        const float fraction = float(m_uiPosition & 0xffffffffu) * FRACTION_SCALE;
+        const float fraction = float(m_uiRemainder) * fractionScale;
 
         const int16_t* pA = pSamples + index * CHANNELS;
         const int16_t* pB = pSamples + next * CHANNELS;
@@ -69,20 +71,26 @@ bool Voice::MixFrames(float* pOut, uint32_t frames)
             pOut[2 * frame + 1] += right * scaleRight;
         }
 
-        m_uiPosition += m_uiStep;
-        const uint64_t newIndex = m_uiPosition >> 32;
+        m_uiRemainder += soundRate;
+        uint64_t newIndex = index;
+        while (m_uiRemainder >= m_uiOutputRate)
+        {
+            m_uiRemainder -= m_uiOutputRate;
+            ++newIndex;
+        }
         if (newIndex > m_uiLoopEnd && index <= m_uiLoopEnd && m_iLoopCount != 0)
         {
             // A step may jump over more than one short loop at once.
             uint64_t wraps = (newIndex - m_uiLoopEnd - 1) / loopLength + 1;
             if (m_iLoopCount > 0 && wraps > uint64_t(m_iLoopCount))
                 wraps = uint64_t(m_iLoopCount);
-            m_uiPosition -= (wraps * loopLength) << 32;
+            newIndex -= wraps * loopLength;
             if (m_iLoopCount > 0)
                 m_iLoopCount -= static_cast<int32_t>(wraps);
         }
-        if ((m_uiPosition >> 32) >= lengthFrames)
+        if (newIndex >= lengthFrames)
             return false;
+        m_uiFrame = static_cast<uint32_t>(newIndex);
     }
     return true;
 }

@@ -21,8 +21,12 @@ public:
 
     bool IsActive() const { return m_pSound != nullptr; }
     Sound* GetSound() const { return m_pSound; }
-    uint32_t GetFrame() const { return static_cast<uint32_t>(m_uiPosition >> 32); }
-    void SetFrame(uint32_t frame) { m_uiPosition = uint64_t(frame) << 32; }
+    uint32_t GetFrame() const { return m_uiFrame; }
+    void SetFrame(uint32_t frame)
+    {
+        m_uiFrame = frame;
+        m_uiRemainder = 0;
+    }
 
     uint32_t m_uiGeneration = 0;
     uint32_t m_uiLoopStart = 0;
@@ -41,7 +45,10 @@ private:
     bool MixFrames(float* pOut, uint32_t frames);
 
     Sound* m_pSound = nullptr;
-    uint64_t m_uiPosition = 0;  // frames in 32.32 fixed point, so resampling never drifts
-    uint64_t m_uiStep = 0;
+    // The read position is the frame plus remainder / output rate: exact, so resampled sounds never
+    // drift against their own clock.
+    uint32_t m_uiFrame = 0;
+    uint32_t m_uiRemainder = 0;
+    uint32_t m_uiOutputRate = 1;
 };
 }
