@@ -23,7 +23,7 @@ public:
     // samples from one) is used instead of the sound device and stays the caller's.
     FMODContext(Platform* pPlatform, Logger* pLogger, audio::Sink* pSink = nullptr);
     // The current music's reference is not given back here: at shutdown the resource caches are
-    // already empty.
+    // already empty. Sounds still created are freed with the mixer, so sound resources go first.
     ~FMODContext() override;
     FMODContext(const FMODContext&) = delete;
     FMODContext& operator=(const FMODContext&) = delete;

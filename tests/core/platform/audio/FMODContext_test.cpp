@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "core/Platform.h"
 #include "core/platform/audio/FMODContext.h"
 #include "resources/FMODSoundReference.h"
+#include "support/TempDirectory.h"
 #include "core/platform/audio/MemoryFileSystem.h"
 
 namespace
@@ -30,17 +30,14 @@ class SoundFolder
 public:
     SoundFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "km_audio_XXXXXX").string();
-        m_Path = mkdtemp(pattern.data());
         const std::filesystem::path fixture = std::filesystem::path(KM_SOURCE_DIR) / "tests/standins/audio/tone.ogg";
         for (const char* name : {"Theme.ogg", "Theme_BGM.ogg", "Battle_BGM.ogg"})
-            std::filesystem::copy_file(fixture, m_Path / name);
+            std::filesystem::copy_file(fixture, m_Directory.GetPath() / name);
     }
-    ~SoundFolder() { std::filesystem::remove_all(m_Path); }
-    std::string WorkingDirectory() const { return m_Path.string() + "/"; }
+    std::string WorkingDirectory() const { return m_Directory.GetPath().string() + "/"; }
 
 private:
-    std::filesystem::path m_Path;
+    TempDirectory m_Directory;
 };
 
 constexpr float FIXTURE_SECONDS = 1.5f;
