@@ -6,6 +6,7 @@
 #include "core/Assert.h"
 #include "core/application/Application.h"
 #include "core/platform/WINGameTimer.h"
+#include "core/platform/audio/FMODContext.h"
 #include "core/platform/imgui/ImContext.h"
 #include "core/platform/imgui/W32ImPlatform.h"
 #include "core/platform/input/InputContextNew.h"
@@ -68,6 +69,17 @@ void Platform::Initialize()
         break;
     }
 
+    switch (settings.m_AudioApiType)
+    {
+    case AA_FMOD:
+        m_pAudioContext = new FMODContext(this, &m_pApplication->GetLogger());
+        m_pAudioContext->Initialize();
+        break;
+    default:
+        KM_ASSERT(false, "Unsupported audio API");
+        break;
+    }
+
     m_ImguiSystem.SetRenderContext(m_pRenderContext);
     if (ImguiSystem::CreateContext(pWindow->GetWindowHandle()))
         m_ImguiSystem.SetPlatform(pImPlatform);
@@ -98,6 +110,8 @@ void Platform::Shutdown()
     delete m_pRenderContext;
     m_pRenderContext = nullptr;
     m_ImguiSystem.SetRenderContext(nullptr);
+    delete m_pAudioContext;
+    m_pAudioContext = nullptr;
     delete m_pFrameTimer;
     m_pFrameTimer = nullptr;
     delete m_pFixedTimer;

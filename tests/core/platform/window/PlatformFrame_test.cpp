@@ -6,6 +6,7 @@
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/window/WINWindowContext.h"
 #include "input/ScriptedInput.h"
+#include "support/TempDirectory.h"
 #include "win32/Messages.h"
 #include "win32/VirtualKeys.h"
 #include "win32/Window.h"
@@ -18,6 +19,7 @@ using namespace win32;
 // ImGui frame in the order of a frame.
 TEST(PlatformFrame, FramesCarryInputIntoImGuiAndCloseEndsTheLoop)
 {
+    TempDirectory directory;
     SetWindowBackend(WindowBackend::Headless);
     ClearMessageQueue();
     {
