@@ -2,7 +2,9 @@
 
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
+#include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/platform/window/WindowContext.h"
 #include "profiler/Profiler.h"
 #include "resources/WINFileSystem.h"
 
@@ -67,6 +69,9 @@ void Application::Frame()
         m_WorldManager.SwapWorlds();
     }
 
+    m_pWindowContext->Poll();
+    m_pInputContext->Update();
+    m_ImguiSystem.Update();
     m_pRenderContext->Clear();
     OnPreTick();
 
