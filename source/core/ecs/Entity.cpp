@@ -102,6 +102,8 @@ void Entity::SetDestructible(bool bDestructible)
 
 Component* Entity::AddComponent(Component* pComponent)
 {
+    if (!pComponent)
+        return nullptr;
     const rttr::type type = rttr::type::get(*pComponent);
     const auto sameType = [&type](const Component* pOther) { return rttr::type::get(*pOther) == type; };
     if (std::any_of(m_vComponents.begin(), m_vComponents.end(), sameType) ||
@@ -116,7 +118,8 @@ Component* Entity::AddComponent(Component* pComponent)
 
 void Entity::RemoveComponent(Component* pComponent)
 {
-    if (!Contains(m_vComponents, pComponent))
+    // The Transform lives as long as its entity: everything reaches the entity's place through it.
+    if (pComponent == m_pTransform || !Contains(m_vComponents, pComponent))
         return;
     pComponent->OnDestroy.Invoke(pComponent);
     m_vComponentsToRemove.push_back(pComponent);

@@ -64,7 +64,8 @@ public:
 
     // Refuses (deletes) a component whose exact type is already active or pending; else queues it.
     Component* AddComponent(Component* pComponent);
-    // Only active components are removed; the removal is applied at the next UpdateComponents.
+    // Only active components other than the Transform are removed; the removal is applied at the next
+    // UpdateComponents.
     void RemoveComponent(Component* pComponent);
     Component* GetComponentByType(const rttr::type& type) const;
 

@@ -211,6 +211,7 @@ TEST_F(EntityTest, OneComponentOfEachExactType)
 {
     Entity* pEntity = AddNamed("E");
     EXPECT_EQ(pEntity->AddComponent<Transform>(), nullptr);
+    pEntity->RemoveComponent(pEntity->GetTransform());
     BoxCollider* pBox = pEntity->AddComponent<BoxCollider>();
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pEntity->AddComponent<BoxCollider>(), nullptr);
@@ -221,6 +222,7 @@ TEST_F(EntityTest, OneComponentOfEachExactType)
     EXPECT_EQ(pEntity->GetComponentByType(rttr::type::get<Collider>()), pBox);
     EXPECT_EQ(pEntity->GetComponentByType(rttr::type::get<Collider*>()), pBox);
     EXPECT_EQ(pEntity->GetComponentByType(rttr::type::get<RecordingComponent>()), nullptr);
+    EXPECT_EQ(pEntity->GetComponents().front(), pEntity->GetTransform());
 }
 
 TEST_F(EntityTest, FindComponentAlsoSearchesTheRemovalQueueAndThePendingList)
