@@ -49,6 +49,7 @@ RTTR_REGISTRATION
     registration::class_<Component>("Component")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Enabled", &Component::GetEnabled, &Component::SetEnabled)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Enabled", &Component::GetEnabled,
+                  &Component::SetEnabled)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Component Tags", &Component::m_vComponentTags)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

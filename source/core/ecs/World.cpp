@@ -30,7 +30,8 @@ void EraseFirst(std::vector<Entity*>& vList, const Entity* pEntity)
 
 Entity* FindById(const std::vector<Entity*>& vList, uint64_t uiId)
 {
-    auto found = std::find_if(vList.begin(), vList.end(), [uiId](const Entity* pEntity) { return pEntity->GetId() == uiId; });
+    auto found = std::find_if(vList.begin(), vList.end(),
+                              [uiId](const Entity* pEntity) { return pEntity->GetId() == uiId; });
     return found == vList.end() ? nullptr : *found;
 }
 } // namespace
@@ -80,7 +81,8 @@ void World::Initialize()
     if (!m_bLoadedFromFile)
     {
         m_vSystems.push_back(new ScriptSystem(this));
-        m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(256.0f, 128.0f, 256.0f), 1, 150000, glm::uvec3(256, 128, 256));
+        m_pPhysicsSystem =
+            new PhysicsSystem(this, glm::vec3(256.0f, 128.0f, 256.0f), 1, 150000, glm::uvec3(256, 128, 256));
         m_vSystems.push_back(m_pPhysicsSystem);
         m_pAudioSystem = new AudioSystem(this);
         m_vSystems.push_back(m_pAudioSystem);
@@ -274,8 +276,8 @@ Entity* World::SpawnEntity(const rttr::type& type, const glm::vec3& position, co
     if (!bConverted || !pEntity)
     {
         m_pApplication->GetLogger().Log(kLogError, "World",
-                                        "Failed to spawn entity because it has no constructor taking its world, Type: " +
-                                            std::string(type.get_name()));
+                                        "Failed to spawn entity because it has no constructor taking its world, "
+                                        "Type: " + std::string(type.get_name()));
         return nullptr;
     }
     Transform* pTransform = pEntity->GetTransform();
@@ -330,8 +332,8 @@ void World::RegisterComponents(const std::vector<Component*>& vComponents)
         if (!pSystem->CanProcess(pComponent))
             return;
         pSystem->OnComponentAdded(pComponent);
-        pComponent->OnDestroy.Subscribe(
-            Delegate<Component*>([pSystem](Component* pDestroyed) { pSystem->OnComponentRemoved(pDestroyed); }, pSystem));
+        pComponent->OnDestroy.Subscribe(Delegate<Component*>(
+            [pSystem](Component* pDestroyed) { pSystem->OnComponentRemoved(pDestroyed); }, pSystem));
     };
     for (Component* pComponent : vComponents)
     {

@@ -113,16 +113,14 @@ void ScriptSystem::OnComponentAdded(Component* pComponent)
     Collider* pCollider = pScript->GetOwner() ? pScript->GetOwner()->GetComponent<Collider>() : nullptr;
     if (!pCollider)
         return;
-    using CollisionDelegate = Delegate<Collider*, const Manifold&>;
-    pCollider->m_OnCollisionEnter.Subscribe(
-        CollisionDelegate([pScript](Collider* pOther, const Manifold& manifold) { pScript->OnCollisionEnter(pOther, manifold); },
-                          pScript));
-    pCollider->m_OnCollisionStay.Subscribe(
-        CollisionDelegate([pScript](Collider* pOther, const Manifold& manifold) { pScript->OnCollisionStay(pOther, manifold); },
-                          pScript));
-    pCollider->m_OnCollisionExit.Subscribe(
-        CollisionDelegate([pScript](Collider* pOther, const Manifold& manifold) { pScript->OnCollisionExit(pOther, manifold); },
-                          pScript));
+    using Hook = void (BehaviorScript::*)(Collider*, const Manifold&);
+    const auto deliverTo = [pScript](Hook hook) {
+        return Delegate<Collider*, const Manifold&>(
+            [pScript, hook](Collider* pOther, const Manifold& manifold) { (pScript->*hook)(pOther, manifold); }, pScript);
+    };
+    pCollider->m_OnCollisionEnter.Subscribe(deliverTo(&BehaviorScript::OnCollisionEnter));
+    pCollider->m_OnCollisionStay.Subscribe(deliverTo(&BehaviorScript::OnCollisionStay));
+    pCollider->m_OnCollisionExit.Subscribe(deliverTo(&BehaviorScript::OnCollisionExit));
 }
 
 void ScriptSystem::OnComponentRemoved(Component* pComponent)
