@@ -14,7 +14,12 @@ Application::Application()
     m_bQuit.exchange(0);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Worlds unload through the job manager, which is destroyed before the world manager: an
+    // application torn down without ShutDown (a test, an early exit) clears them while it still can.
+    m_WorldManager.ClearWorlds();
+}
 
 void Application::Run()
 {
