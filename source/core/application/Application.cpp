@@ -2,8 +2,11 @@
 
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
+#include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/platform/window/WindowContext.h"
 #include "profiler/Profiler.h"
+#include "resources/WINFileSystem.h"
 
 Application::Application()
     : Platform(this), m_WorldManager(this), m_ResourceManager(this)
@@ -11,7 +14,12 @@ Application::Application()
     m_bQuit.exchange(0);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Worlds unload through the job manager, which is destroyed before the world manager: an
+    // application torn down without ShutDown (a test, an early exit) clears them while it still can.
+    m_WorldManager.ClearWorlds();
+}
 
 void Application::Run()
 {
@@ -23,6 +31,8 @@ void Application::Run()
 
 void Application::StartUp()
 {
+    m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
+    m_pFileSystem->Init();
     m_Logger.SetApplication(this);
     m_JobManager.Start();
     Platform::Initialize();
@@ -40,6 +50,9 @@ void Application::ShutDown()
     m_WorldManager.ClearWorlds();
     m_ResourceManager.DeleteAllCaches();
     Platform::Shutdown();
+    m_pFileSystem->Deinit();
+    delete m_pFileSystem;
+    m_pFileSystem = nullptr;
     m_Logger.DispatchQueuedEntries();
 }
 
@@ -61,6 +74,9 @@ void Application::Frame()
         m_WorldManager.SwapWorlds();
     }
 
+    m_pWindowContext->Poll();
+    m_pInputContext->Update();
+    m_ImguiSystem.Update();
     m_pRenderContext->Clear();
     OnPreTick();
 

@@ -17,7 +17,8 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/Sampler.h"
-#include "d3d12/D3D12.h"
+#include "core/platform/window/WindowContext.h"
+#include "win32/Window.h"
 #include "profiler/Profiler.h"
 #include "win32/Debug.h"
 
@@ -84,23 +85,24 @@ void RenderContext::Initialize()
     Settings& settings = pApplication->GetSettings();
     settings.m_OnFullscreenChanged.push_back([this](bool bOn) { SetFullscreen(bOn); });
     m_bFullscreen = settings.IsFullscreen();
+    WindowContext* pWindow = pApplication->GetWindowContext();
+    if (pWindow && pWindow->GetHandle())
+        m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     if (m_bFullscreen)
     {
         m_uiWidth = m_uiFullscreenWidth;
         m_uiHeight = m_uiFullscreenHeight;
     }
+    else if (pWindow)
+    {
+        m_uiWidth = pWindow->GetClientWidth();
+        m_uiHeight = pWindow->GetClientHeight();
+    }
     else
     {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        dx::GetWindowClientSize(m_pWindowHandle, width, height);
-        if (width == 0 || height == 0)
-        {
-            width = settings.m_InitialWindowSize.x;
-            height = settings.m_InitialWindowSize.y;
-        }
-        m_uiWidth = std::max(width, 1u);
-        m_uiHeight = std::max(height, 1u);
+        // Without a window (offscreen runs) the configured size stands in for the client area.
+        m_uiWidth = std::max(settings.m_InitialWindowSize.x, 1u);
+        m_uiHeight = std::max(settings.m_InitialWindowSize.y, 1u);
     }
     m_pSettings = &settings;
 
@@ -244,7 +246,7 @@ bool RenderContext::Resize(uint32_t uiWidth, uint32_t uiHeight)
     const float s = m_fResolutionScale;
     const glm::ivec2 change(static_cast<int>(static_cast<float>(uiWidth) * s) - static_cast<int>(static_cast<float>(oldWidth) * s),
                             static_cast<int>(static_cast<float>(uiHeight) * s) - static_cast<int>(static_cast<float>(oldHeight) * s));
-    m_OnResize.Invoke(static_cast<uint32_t>(static_cast<float>(uiWidth) * s),
+    OnResize.Invoke(static_cast<uint32_t>(static_cast<float>(uiWidth) * s),
                       static_cast<uint32_t>(static_cast<float>(uiHeight) * s), change);
     return true;
 }
@@ -310,17 +312,19 @@ bool RenderContext::ResizeWorldVolume(const glm::uvec3& gridSize)
 void RenderContext::SetFullscreen(bool bOn)
 {
     m_bFullscreen = bOn;
-    m_OnFullscreenChanged.Invoke(bOn);
+    OnFullscreenChanged.Invoke(bOn);
     if (bOn)
     {
         Resize(m_uiFullscreenWidth, m_uiFullscreenHeight);
         return;
     }
-    uint32_t width = 0;
-    uint32_t height = 0;
-    dx::GetWindowClientSize(m_pWindowHandle, width, height);
-    if (width > 0 && height > 0)
-        Resize(width, height);
+    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
+    WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr;
+    if (!pWindow || !pWindow->GetHandle())
+        return;
+    win32::RECT client;
+    if (win32::GetClientRect(*static_cast<win32::HWND*>(pWindow->GetHandle()), client))
+        Resize(static_cast<uint32_t>(client.right - client.left), static_cast<uint32_t>(client.bottom - client.top));
 }
 
 void RenderContext::SetFullscreenSize(uint32_t uiWidth, uint32_t uiHeight)

@@ -69,8 +69,8 @@ public:
     // Creates the GPU buffers, samplers, structured buffers, shaders and passes.
     virtual void CreatePasses() {}
 
-    Event<bool> m_OnFullscreenChanged;
-    Event<uint32_t, uint32_t, glm::ivec2> m_OnResize;
+    Event<bool> OnFullscreenChanged;
+    Event<uint32_t, uint32_t, glm::ivec2> OnResize;
 
     // Per-frame state, read and written by the main loop, the render system and the editor.
     const std::vector<VoxelModelRecord>& GetVoxelModels() const { return m_vVoxelModels; }
@@ -91,6 +91,8 @@ public:
     void SetCameraDataChanged(bool bChanged) { m_bCameraDataChanged = bChanged; }
     bool IsCameraDataChanged() const { return m_bCameraDataChanged; }
     glm::uvec2 GetWindowSize() const { return {m_uiWidth, m_uiHeight}; }
+    uint32_t GetWindowWidth() const { return m_uiWidth; }
+    uint32_t GetWindowHeight() const { return m_uiHeight; }
     void SetFullscreenSize(uint32_t uiWidth, uint32_t uiHeight);
     glm::uvec2 GetFullscreenSize() const { return {m_uiFullscreenWidth, m_uiFullscreenHeight}; }
     float GetResolutionScale() const { return m_fResolutionScale; }
@@ -105,8 +107,7 @@ public:
     Settings* GetSettings() const { return m_pSettings; }
     TextureManager* GetTextureManager() const { return m_pTextureManager; }
     ModelManager* GetModelManager() const { return m_pModelManager; }
-    // The window's client size in pixels, asked from the window; the platform sets the source.
-    void SetWindowHandle(void* pWindow) { m_pWindowHandle = pWindow; }
+    // The desktop window the swap chain presents to; null when headless.
     void* GetWindowHandle() const { return m_pWindowHandle; }
 
 protected:
@@ -154,6 +155,7 @@ protected:
     uint32_t m_uiVoxelImagesPerSecond = 0;
     bool m_bColorVolumeChanged = true;
     glm::uvec3 m_VolumeSize{0, 0, 0};
+    // Found by Initialize through the platform's window context.
     void* m_pWindowHandle = nullptr;
     std::thread::id m_MainThread;
     std::mutex m_DeferredMutex;

@@ -74,7 +74,7 @@ TEST_F(RenderContextFixture, ResizeFiresOnceWithTheChange)
 {
     RenderContext base(&m_Application);
     std::vector<ResizeCall> calls;
-    base.m_OnResize.Subscribe(Delegate<uint32_t, uint32_t, glm::ivec2>(
+    base.OnResize.Subscribe(Delegate<uint32_t, uint32_t, glm::ivec2>(
         [&calls](uint32_t w, uint32_t h, glm::ivec2 change) { calls.push_back({w, h, change}); }, &calls));
     EXPECT_TRUE(base.Resize(1280, 720));
     EXPECT_TRUE(base.Resize(1920, 1080));
@@ -90,7 +90,7 @@ TEST_F(RenderContextFixture, FullscreenResizesToTheDesktopSize)
     RenderContext base(&m_Application);
     base.SetFullscreenSize(2560, 1440);
     bool bFired = false;
-    base.m_OnFullscreenChanged.Subscribe(Delegate<bool>([&bFired](bool bOn) { bFired = bOn; }, &bFired));
+    base.OnFullscreenChanged.Subscribe(Delegate<bool>([&bFired](bool bOn) { bFired = bOn; }, &bFired));
     base.SetFullscreen(true);
     EXPECT_TRUE(bFired);
     EXPECT_EQ(base.GetWindowSize(), glm::uvec2(2560, 1440));

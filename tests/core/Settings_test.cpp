@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <rttr/type>
+
+#include "core/Settings.h"
+
+TEST(Settings, ReflectedPropertiesAreTheFileKeysInOrder)
+{
+    std::vector<std::string> names;
+    for (const rttr::property& property : rttr::type::get<Settings>().get_properties())
+        names.push_back(property.get_name().to_string());
+    EXPECT_EQ(names, (std::vector<std::string>{"Title", "WorldFileExtension", "EngineAssetsPath", "FontPath", "PlatformType",
+                                               "RenderApiType", "AudioApiType", "FixedTimeStep", "FrameLimit", "EnableVSync",
+                                               "FXAAEnabled", "ShadowsEnabled", "ResolutionScale", "Fullscreen",
+                                               "InitialWindowSize"}));
+    EXPECT_EQ(rttr::type::get<RenderingAPI>().get_name(), "E_RenderingAPI");
+    EXPECT_EQ(rttr::type::get<RenderingAPI>().get_enumeration().value_to_name(RA_OPENGLES), "RA_OPENGLES");
+}
+
+TEST(Settings, ResolutionScaleIsAtLeastATenth)
+{
+    Settings settings;
+    rttr::type::get<Settings>().get_property("ResolutionScale").set_value(settings, 0.05f);
+    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.1f);
+    settings.SetResolutionScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.1f);
+    settings.SetResolutionScale(0.5f);
+    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.5f);
+}
+
+TEST(Settings, FullscreenThroughReflectionTellsTheListenersButTheFieldDoesNot)
+{
+    Settings settings;
+    std::vector<bool> heard;
+    settings.m_OnFullscreenChanged.push_back([&](bool bOn) { heard.push_back(bOn); });
+    rttr::type::get<Settings>().get_property("Fullscreen").set_value(settings, true);
+    settings.m_bFullscreen = false;
+    EXPECT_EQ(heard, std::vector<bool>{true});
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/application/Application.h"
+#include "core/ecs/World.h"
+#include "core/platform/GameTimer.h"
+#include "support/TempDirectory.h"
+#include "win32/PerformanceCounter.h"
+
+namespace
+{
+using CallLog = std::vector<std::string>;
+
+class RecordingWorld final : public World
+{
+public:
+    RecordingWorld(Application* pApplication, CallLog& log) : World(pApplication), m_Log(log) {}
+
+    void PreTick() override { m_Log.push_back("PreTick"); }
+    void Tick(float seconds) override
+    {
+        m_Log.push_back("Tick");
+        m_fLastTick = seconds;
+    }
+    void FixedTick(const GameTimer&) override { m_Log.push_back("FixedTick"); }
+    void PostFixedTick(const GameTimer&) override { m_Log.push_back("PostFixedTick"); }
+    void PostTick(float) override { m_Log.push_back("PostTick"); }
+
+    float m_fLastTick = 0.0f;
+
+private:
+    CallLog& m_Log;
+};
+
+class HeadlessApplication final : public Application
+{
+public:
+    HeadlessApplication() { GetSettings().m_RenderApiType = RA_OPENGLES; }
+
+    int m_iPreTicks = 0;
+    int m_iQuitAfterPreTicks = -1;
+
+protected:
+    void OnPreTick() override
+    {
+        if (++m_iPreTicks == m_iQuitAfterPreTicks)
+            RequestQuit();
+    }
+};
+
+// Drives the application's frames count by count on a manual performance counter (10 MHz, so one
+// count is one timer tick).
+class ApplicationFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win32::SetPerformanceCounterSource(&m_Counter);
+        m_Application.StartUp();
+        m_pWorld = new RecordingWorld(&m_Application, m_Log);
+        m_Application.GetWorldManager().ReplaceWorld(m_pWorld);
+        RunFrameAfter(50'000);
+        m_Log.clear();
+    }
+
+    void TearDown() override
+    {
+        m_Application.ShutDown();
+        win32::SetPerformanceCounterSource(nullptr);
+    }
+
+    bool RunFrameAfter(int64_t ticks)
+    {
+        m_Counter.Advance(ticks);
+        bool bRan = false;
+        m_Application.GetFrameTimer()->Tick([&]() {
+            bRan = true;
+            m_Application.Frame();
+        });
+        return bRan;
+    }
+
+    TempDirectory m_Directory;
+    win32::ManualCounterSource m_Counter{10'000'000};
+    HeadlessApplication m_Application;
+    CallLog m_Log;
+    RecordingWorld* m_pWorld = nullptr;
+};
+} // namespace
+
+TEST_F(ApplicationFrameTest, FramesAreNeverCloserThanTheFrameLimit)
+{
+    EXPECT_FALSE(RunFrameAfter(49'999));
+    EXPECT_TRUE(RunFrameAfter(1));
+    EXPECT_FALSE(RunFrameAfter(10'000));
+}
+
+TEST_F(ApplicationFrameTest, TheFixedUpdateRunsAtMostOncePerFrame)
+{
+    // Three steps are due: consumed together, simulated once.
+    ASSERT_TRUE(RunFrameAfter(500'000));
+    EXPECT_EQ(m_Log, (CallLog{"PreTick", "Tick", "FixedTick", "PostFixedTick", "PostTick"}));
+    // The set-up frame left 50,000 ticks over.
+    EXPECT_EQ(m_Application.GetFixedTimer()->GetLeftOverTicks(), 550'000u - 3 * 166'666u);
+
+    m_Log.clear();
+    ASSERT_TRUE(RunFrameAfter(50'000));
+    EXPECT_EQ(m_Log, (CallLog{"PreTick", "Tick", "PostTick"})) << "no step was due";
+}
+
+TEST_F(ApplicationFrameTest, AStalledFrameCountsAsATenthOfASecond)
+{
+    ASSERT_TRUE(RunFrameAfter(20'000'000));
+    EXPECT_FLOAT_EQ(m_pWorld->m_fLastTick, 0.1f);
+}
+
+TEST_F(ApplicationFrameTest, WorldRequestsTakeEffectAtTheStartOfTheNextFrame)
+{
+    CallLog nextLog;
+    auto* pNext = new RecordingWorld(&m_Application, nextLog);
+    m_Application.GetWorldManager().ReplaceWorld(pNext);
+    EXPECT_EQ(m_Application.GetWorldManager().GetCurrentWorld(), m_pWorld);
+    ASSERT_TRUE(RunFrameAfter(50'000));
+    EXPECT_EQ(m_Application.GetWorldManager().GetCurrentWorld(), pNext);
+    EXPECT_TRUE(m_Log.empty());
+    EXPECT_FALSE(nextLog.empty());
+}
+
+TEST(Application, RunEndsAfterTheFrameThatRequestedTheQuit)
+{
+    TempDirectory directory;
+    HeadlessApplication application;
+    application.m_iQuitAfterPreTicks = 3;
+    application.Run();
+    EXPECT_EQ(application.m_iPreTicks, 3);
+}
