@@ -669,15 +669,23 @@ void JsonSerializer::WriteObject(const rttr::instance& object, rapidjson::Docume
 
 bool JsonSerializer::ReadObject(rttr::instance object, const rapidjson::Value& document)
 {
-    const auto typeMember = document.IsObject() ? document.FindMember("Type") : document.MemberEnd();
-    const auto dataMember = document.IsObject() ? document.FindMember("Data") : document.MemberEnd();
-    if (!document.IsObject() || typeMember == document.MemberEnd() || dataMember == document.MemberEnd() ||
-        !typeMember->value.IsString() || !dataMember->value.IsObject())
+    const rapidjson::Value* pType = nullptr;
+    const rapidjson::Value* pData = nullptr;
+    if (document.IsObject())
+    {
+        const auto typeMember = document.FindMember("Type");
+        const auto dataMember = document.FindMember("Data");
+        if (typeMember != document.MemberEnd() && typeMember->value.IsString())
+            pType = &typeMember->value;
+        if (dataMember != document.MemberEnd() && dataMember->value.IsObject())
+            pData = &dataMember->value;
+    }
+    if (!pType || !pData)
     {
         LogError("Failed parse document to class");
         return false;
     }
-    const std::string name(typeMember->value.GetString(), typeMember->value.GetStringLength());
+    const std::string name(pType->GetString(), pType->GetStringLength());
     const rttr::type type = rttr::type::get_by_name(name);
     if (!type.is_valid())
     {
@@ -692,7 +700,7 @@ bool JsonSerializer::ReadObject(rttr::instance object, const rapidjson::Value& d
                  TypeName(object.get_derived_type()));
         return false;
     }
-    ReadProperties(nullptr, dataMember->value, object, type);
+    ReadProperties(nullptr, *pData, object, type);
     return true;
 }
 

@@ -16,11 +16,14 @@ class SerializerFixture : public ::testing::Test
 protected:
     SerializerFixture() { m_Serializer.SetFileSystem(&m_FileSystem); }
 
-    std::vector<std::string> LoggedMessages() const
+    // The messages logged from the given entry on.
+    std::vector<std::string> LoggedMessages(size_t firstEntry = 0) const
     {
         std::vector<std::string> messages;
-        for (const auto& pEntry : m_Logger.GetEntries())
+        const auto& entries = m_Logger.GetEntries();
+        for (size_t i = firstEntry; i < entries.size(); ++i)
         {
+            const auto& pEntry = entries[i];
             EXPECT_EQ(pEntry->m_Level, 2);
             EXPECT_EQ(pEntry->m_sCategory, "JsonSerializer");
             messages.push_back(pEntry->m_sMessage);
