@@ -6,6 +6,7 @@
 #include "core/Assert.h"
 #include "core/application/Application.h"
 #include "core/platform/WINGameTimer.h"
+#include "core/platform/audio/FMODContext.h"
 #include "core/platform/rendering/GLRenderContext.h"
 
 void Platform::Initialize()
@@ -40,6 +41,17 @@ void Platform::Initialize()
         KM_ASSERT(false, "Unsupported rendering API");
         break;
     }
+
+    switch (settings.m_AudioApiType)
+    {
+    case AA_FMOD:
+        m_pAudioContext = new FMODContext(this, &m_pApplication->GetLogger());
+        m_pAudioContext->Initialize();
+        break;
+    default:
+        KM_ASSERT(false, "Unsupported audio API");
+        break;
+    }
 }
 
 void Platform::Shutdown()
@@ -48,6 +60,8 @@ void Platform::Shutdown()
         m_pRenderContext->Shutdown();
     delete m_pRenderContext;
     m_pRenderContext = nullptr;
+    delete m_pAudioContext;
+    m_pAudioContext = nullptr;
     delete m_pFrameTimer;
     m_pFrameTimer = nullptr;
     delete m_pFixedTimer;

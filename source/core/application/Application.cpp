@@ -4,6 +4,7 @@
 #include "core/platform/GameTimer.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "profiler/Profiler.h"
+#include "resources/WINFileSystem.h"
 
 Application::Application()
     : Platform(this), m_WorldManager(this), m_ResourceManager(this), m_JsonSerializer(&m_Settings, &m_Logger)
@@ -23,6 +24,8 @@ void Application::Run()
 
 void Application::StartUp()
 {
+    m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
+    m_pFileSystem->Init();
     m_Logger.SetApplication(this);
     m_JsonSerializer.SetFileSystem(m_pFileSystem);
     // Only a file that cannot be opened is replaced: a damaged one stays for the user to mend and the
@@ -47,6 +50,9 @@ void Application::ShutDown()
     m_WorldManager.ClearWorlds();
     m_ResourceManager.DeleteAllCaches();
     Platform::Shutdown();
+    m_pFileSystem->Deinit();
+    delete m_pFileSystem;
+    m_pFileSystem = nullptr;
     m_Logger.DispatchQueuedEntries();
 }
 

@@ -12,9 +12,9 @@
 #include "core/serialization/JsonSerializer.h"
 #include "core/threading/JobManager.h"
 #include "editor/Editor.h"
+#include "resources/FileSystem.h"
 #include "resources/ResourceManager.h"
 
-class FileSystem;
 class World;
 
 class Application : public Platform
@@ -38,6 +38,7 @@ public:
     Logger& GetLogger() { return m_Logger; }
     JsonSerializer& GetJsonSerializer() { return m_JsonSerializer; }
     JobManager& GetJobManager() { return m_JobManager; }
+    // Created by StartUp and deleted by ShutDown; null before and after.
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
     PlayerPrefs& GetPlayerPrefs() { return m_PlayerPrefs; }
     Editor& GetEditor() { return m_Editor; }

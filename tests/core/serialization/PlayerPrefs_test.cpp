@@ -78,7 +78,7 @@ TEST(PlayerPrefsFile, ValuesReadBackAsPairsOfTheirJsonForm)
 {
     Settings settings;
     Logger logger;
-    MemoryFileSystem fileSystem;
+    InMemoryFileSystem fileSystem;
     JsonSerializer serializer(&settings, &logger);
     serializer.SetFileSystem(&fileSystem);
     fileSystem.SetContents("PlayerPrefs.kmprefs", R"json({"Type": "PlayerPrefs", "Data": {"PlayerPreferences": {
@@ -102,7 +102,7 @@ TEST(PlayerPrefsFile, ACorruptFileIsLoggedAndKeptAside)
 {
     Settings settings;
     Logger logger;
-    MemoryFileSystem fileSystem;
+    InMemoryFileSystem fileSystem;
     JsonSerializer serializer(&settings, &logger);
     serializer.SetFileSystem(&fileSystem);
     fileSystem.SetContents("PlayerPrefs.kmprefs", "{\"Type\": \"PlayerPrefs\", \"Data\": {\"PlayerPreferences\": {\"Un");

@@ -9,7 +9,7 @@
 #include "core/Logger.h"
 #include "core/Settings.h"
 #include "core/serialization/JsonSerializer.h"
-#include "support/MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 
 class SerializerFixture : public ::testing::Test
 {
@@ -41,7 +41,7 @@ protected:
 
     Settings m_Settings;
     Logger m_Logger;
-    MemoryFileSystem m_FileSystem;
+    InMemoryFileSystem m_FileSystem;
     JsonSerializer m_Serializer{&m_Settings, &m_Logger};
 };
 

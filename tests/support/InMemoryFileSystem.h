@@ -6,7 +6,7 @@
 
 #include "resources/FileSystem.h"
 
-class MemoryFileSystem final : public FileSystem
+class InMemoryFileSystem final : public FileSystem
 {
 public:
     uint32_t Open(const char* path, int32_t flags) override;

@@ -1,9 +1,9 @@
-#include "support/MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 
-uint32_t MemoryFileSystem::Open(const char* path, int32_t flags)
+uint32_t InMemoryFileSystem::Open(const char* path, int32_t flags)
 {
     const bool bWriting = (flags & (FS_WRITE | FS_APPEND)) != 0;
     if (bWriting && m_bFailOpensForWriting)
@@ -19,12 +19,12 @@ uint32_t MemoryFileSystem::Open(const char* path, int32_t flags)
     return handle;
 }
 
-FSResult MemoryFileSystem::Close(uint32_t handle)
+FSResult InMemoryFileSystem::Close(uint32_t handle)
 {
     return m_mOpen.erase(handle) != 0 ? FSR_SUCCESS : FSR_INVALID_HANDLE;
 }
 
-FSResult MemoryFileSystem::Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
+FSResult InMemoryFileSystem::Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
                                 uint64_t* pOutElementsRead)
 {
     const auto found = m_mOpen.find(handle);
@@ -40,7 +40,7 @@ FSResult MemoryFileSystem::Read(uint32_t handle, void* pBuffer, uint64_t element
     return elements == elementCount ? FSR_SUCCESS : FSR_SHORT_READ;
 }
 
-FSResult MemoryFileSystem::ReadAsync(FSReadRequest& request)
+FSResult InMemoryFileSystem::ReadAsync(FSReadRequest& request)
 {
     const FSResult result = Read(request.m_uiHandle, request.m_pBuffer, request.m_uiElementSize,
                                  request.m_uiElementCount, &request.m_uiElementsRead);
@@ -49,7 +49,7 @@ FSResult MemoryFileSystem::ReadAsync(FSReadRequest& request)
     return result;
 }
 
-FSResult MemoryFileSystem::Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount)
+FSResult InMemoryFileSystem::Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount)
 {
     const auto found = m_mOpen.find(handle);
     if (found == m_mOpen.end())
@@ -61,19 +61,19 @@ FSResult MemoryFileSystem::Write(uint32_t handle, const void* pData, uint64_t el
     return FSR_SUCCESS;
 }
 
-int64_t MemoryFileSystem::GetSize(uint32_t handle)
+int64_t InMemoryFileSystem::GetSize(uint32_t handle)
 {
     const auto found = m_mOpen.find(handle);
     return found == m_mOpen.end() ? -1 : static_cast<int64_t>(m_mFiles[found->second.m_sPath].size());
 }
 
-int64_t MemoryFileSystem::Tell(uint32_t handle)
+int64_t InMemoryFileSystem::Tell(uint32_t handle)
 {
     const auto found = m_mOpen.find(handle);
     return found == m_mOpen.end() ? -1 : static_cast<int64_t>(found->second.m_uiPosition);
 }
 
-FSResult MemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t, int64_t* pOutStatus)
+FSResult InMemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t, int64_t* pOutStatus)
 {
     const auto found = m_mOpen.find(handle);
     if (found == m_mOpen.end())
@@ -84,7 +84,7 @@ FSResult MemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t, int64_
     return FSR_SUCCESS;
 }
 
-bool MemoryFileSystem::Rename(const char* fromPath, const char* toPath)
+bool InMemoryFileSystem::Rename(const char* fromPath, const char* toPath)
 {
     if (m_bFailRenames || !Exists(fromPath))
         return false;
@@ -94,4 +94,4 @@ bool MemoryFileSystem::Rename(const char* fromPath, const char* toPath)
     return true;
 }
 
-bool MemoryFileSystem::Remove(const char* path) { return m_mFiles.erase(path) != 0; }
+bool InMemoryFileSystem::Remove(const char* path) { return m_mFiles.erase(path) != 0; }
