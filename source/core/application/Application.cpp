@@ -2,7 +2,9 @@
 
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
+#include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/platform/window/WindowContext.h"
 #include "profiler/Profiler.h"
 #include "resources/WINFileSystem.h"
 
@@ -12,7 +14,12 @@ Application::Application()
     m_bQuit.exchange(0);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Worlds unload through the job manager, which is destroyed before the world manager: an
+    // application torn down without ShutDown (a test, an early exit) clears them while it still can.
+    m_WorldManager.ClearWorlds();
+}
 
 void Application::Run()
 {
@@ -74,6 +81,9 @@ void Application::Frame()
         m_WorldManager.SwapWorlds();
     }
 
+    m_pWindowContext->Poll();
+    m_pInputContext->Update();
+    m_ImguiSystem.Update();
     m_pRenderContext->Clear();
     OnPreTick();
 
