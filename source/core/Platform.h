@@ -3,6 +3,8 @@
 // operating system and the devices: timers, input, window, render and audio contexts, ImGui.
 #include <string>
 
+#include "core/platform/imgui/ImguiSystem.h"
+
 class Application;
 class RenderContext;
 class WindowContext;
@@ -17,6 +19,8 @@ public:
     virtual void Initialize();
     virtual void Shutdown();
 
+    Application* GetApplication() const { return m_pApplication; }
+    ImguiSystem& GetImguiSystem() { return m_ImguiSystem; }
     RenderContext* GetRenderContext() const { return m_pRenderContext; }
     WindowContext* GetWindowContext() const { return m_pWindowContext; }
     InputContextNew* GetInputContext() const { return m_pInputContext; }
@@ -29,6 +33,8 @@ protected:
     explicit Platform(Application* pApplication) : m_pApplication(pApplication) {}
 
     Application* m_pApplication;
+    // The render context and both ImGui back ends, which the platform owns.
+    ImguiSystem m_ImguiSystem;
     RenderContext* m_pRenderContext = nullptr;
     WindowContext* m_pWindowContext = nullptr;
     InputContextNew* m_pInputContext = nullptr;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "audio/Sound.h"
+#include "core/platform/audio/AudioContext.h"
 #include "resources/FileSystem.h"
 
 namespace
@@ -30,19 +32,26 @@ bool ParseLoopPoint(const std::string& field, uint32_t& outValue)
 }
 }
 
-FMODSoundReference::~FMODSoundReference() = default;
+FMODSoundReference::~FMODSoundReference()
+{
+    if (m_pSound)
+        m_pSound->Release();
+}
 
-// The audio context offers no sound creation yet, so a sound never loads; its loop points are read
-// all the same, as they are for a sound that fails to be created.
 bool FMODSoundReference::Load(const std::string& path)
 {
+    bool bCreated = false;
+    if (m_pAudioContext)
+        bCreated = m_pAudioContext->CreateSound(path, m_pSound, !IsBGMPath(path));
     ReadSideFile(path);
-    m_bLoaded = false;
-    return false;
+    m_bLoaded = bCreated;
+    return bCreated;
 }
 
 void FMODSoundReference::Unload()
 {
+    if (m_pSound)
+        m_pSound->Release();
     m_pSound = nullptr;
     m_bLoaded = false;
 }

@@ -11,6 +11,8 @@ enum FSResult : int32_t
     FSR_INVALID_HANDLE = 2,
     FSR_INVALID_FLAGS = 3,
     FSR_SHORT_READ = 4,
+    // Fewer elements written than asked, or buffered data that could not be written at close.
+    FSR_WRITE_FAILED = 5,
 };
 
 enum FSOpenMode : int32_t

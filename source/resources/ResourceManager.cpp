@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Logger.h"
+#include "core/platform/audio/AudioContext.h"
 #include "core/application/Application.h"
 #include "profiler/Profiler.h"
 
@@ -19,7 +20,7 @@ ResourceManager::Services ResourceManager::GetServices() const
 {
     if (!m_pApplication)
         return m_Services;
-    return {&m_pApplication->GetLogger(), nullptr, m_pApplication->GetRenderContext(),
+    return {&m_pApplication->GetLogger(), m_pApplication->GetFileSystem(), m_pApplication->GetRenderContext(),
             m_pApplication->GetAudioContext()};
 }
 
@@ -51,6 +52,7 @@ FMODSoundReference* ResourceManager::GetSound(const std::string& path)
     pSound->SetAudioContext(services.m_pAudioContext);
     pSound->SetFileSystem(services.m_pFileSystem);
     pSound->Load(path);
+    pSound->SetLength(services.m_pAudioContext->GetLength(pSound));
     if (!pSound->IsLoaded())
         LogLoadFailure("Sound", path);
     return pSound;

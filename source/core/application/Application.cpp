@@ -2,8 +2,11 @@
 
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
+#include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/platform/window/WindowContext.h"
 #include "profiler/Profiler.h"
+#include "resources/WINFileSystem.h"
 
 Application::Application()
     : Platform(this), m_WorldManager(this), m_ResourceManager(this)
@@ -23,6 +26,8 @@ void Application::Run()
 
 void Application::StartUp()
 {
+    m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
+    m_pFileSystem->Init();
     m_Logger.SetApplication(this);
     m_JobManager.Start();
     Platform::Initialize();
@@ -40,6 +45,9 @@ void Application::ShutDown()
     m_WorldManager.ClearWorlds();
     m_ResourceManager.DeleteAllCaches();
     Platform::Shutdown();
+    m_pFileSystem->Deinit();
+    delete m_pFileSystem;
+    m_pFileSystem = nullptr;
     m_Logger.DispatchQueuedEntries();
 }
 
@@ -61,6 +69,9 @@ void Application::Frame()
         m_WorldManager.SwapWorlds();
     }
 
+    m_pWindowContext->Poll();
+    m_pInputContext->Update();
+    m_ImguiSystem.Update();
     m_pRenderContext->Clear();
     OnPreTick();
 

@@ -10,6 +10,7 @@
 #include "core/ecs/WorldManager.h"
 #include "core/threading/JobManager.h"
 #include "editor/Editor.h"
+#include "resources/FileSystem.h"
 #include "resources/ResourceManager.h"
 
 class World;
@@ -34,6 +35,8 @@ public:
     Settings& GetSettings() { return m_Settings; }
     Logger& GetLogger() { return m_Logger; }
     JobManager& GetJobManager() { return m_JobManager; }
+    // Created by StartUp and deleted by ShutDown; null before and after.
+    FileSystem* GetFileSystem() const { return m_pFileSystem; }
     Editor& GetEditor() { return m_Editor; }
 
     // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
@@ -58,6 +61,7 @@ private:
     Settings m_Settings;
     Logger m_Logger;
     JobManager m_JobManager;
+    FileSystem* m_pFileSystem = nullptr;
     Editor m_Editor;
     std::atomic<uint8_t> m_bQuit{0};
     bool m_bMainThreadRegistered = false;

@@ -1,0 +1,11 @@
+#pragma once
+// A player character.
+#include "humanoids/Humanoid.h"
+
+class Player : public Humanoid
+{
+public:
+    explicit Player(World* pWorld) : Humanoid(pWorld) {}
+
+    RTTR_ENABLE(Humanoid)
+};

@@ -1,0 +1,13 @@
+#include "humanoids/enemies/SpiderMonster.h"
+
+#include <rttr/registration>
+
+#include "core/ecs/World.h"
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::class_<SpiderMonster>("Spider Monster")
+        .constructor<World*>()(policy::ctor::as_raw_ptr)
+        .constructor<World*>()(policy::ctor::as_std_shared_ptr);
+}

@@ -1,0 +1,13 @@
+#include "weapons/WeaponManager.h"
+
+#include <rttr/registration>
+
+#include "core/ecs/World.h"
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::class_<WeaponManager>("Weapon Manager")
+        .constructor<World*>()(policy::ctor::as_raw_ptr)
+        .constructor<World*>()(policy::ctor::as_std_shared_ptr);
+}

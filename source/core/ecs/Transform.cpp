@@ -1,0 +1,268 @@
+#include "core/ecs/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+#include <rttr/registration>
+
+#include "core/ecs/Entity.h"
+#include "core/ecs/RttrAccessModifier.h"
+#include "core/ecs/World.h"
+
+namespace
+{
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.29578f;
+
+glm::mat4 Compose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale)
+{
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+}
+
+void Decompose(const glm::mat4& matrix, glm::vec3& position, glm::quat& rotation, glm::vec3& scale)
+{
+    glm::vec3 skew;
+    glm::vec4 perspective;
+    glm::decompose(matrix, scale, rotation, position, skew, perspective);
+}
+} // namespace
+
+Transform::Transform(Entity* pOwner) : Component(pOwner) {}
+
+Transform* Transform::GetParentTransform() const
+{
+    if (!m_pOwner || !m_pOwner->GetParent())
+        return nullptr;
+    return m_pOwner->GetParent()->GetTransform();
+}
+
+bool Transform::IsParentDirty() const
+{
+    const Transform* pParent = GetParentTransform();
+    return pParent && pParent->m_bDirty;
+}
+
+template <typename Visit>
+void Transform::ForEachChild(Visit&& visit) const
+{
+    if (!m_pOwner)
+        return;
+    // Index walk: a child's own setters never change this entity's children list.
+    const std::vector<Entity*>& vChildren = m_pOwner->GetChildren();
+    for (size_t index = 0; index < vChildren.size(); ++index)
+        visit(*vChildren[index]->GetTransform());
+}
+
+void Transform::MarkChildrenDirty()
+{
+    ForEachChild([](Transform& child) { child.SetDirty(true); });
+}
+
+void Transform::UpdateAxes()
+{
+    m_vForward = m_qWorldRotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    m_vRight = m_qWorldRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    m_vUp = m_qWorldRotation * glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+void Transform::UpdateEulerAngles()
+{
+    m_vWorldEulerAngles = glm::eulerAngles(m_qWorldRotation) * kRadiansToDegrees;
+    m_vLocalEulerAngles = glm::eulerAngles(m_qLocalRotation) * kRadiansToDegrees;
+}
+
+uint64_t Transform::GetCurrentPreTickPass() const
+{
+    if (!m_pOwner || !m_pOwner->GetWorld())
+        return 0;
+    return m_pOwner->GetWorld()->GetPreTickPass();
+}
+
+void Transform::MarkChanged()
+{
+    m_bChanged = true;
+    m_uiChangedInPass = GetCurrentPreTickPass();
+}
+
+void Transform::BeginFrame()
+{
+    const uint64_t uiPass = GetCurrentPreTickPass();
+    if (uiPass == 0 || m_uiChangedInPass != uiPass)
+        m_bChanged = false;
+}
+
+void Transform::UpdateMatrices()
+{
+    if (m_bDirty)
+    {
+        m_mWorldMatrix = Compose(m_vWorldPosition, m_qWorldRotation, m_vWorldScale);
+        m_mLocalMatrix = Compose(m_vLocalPosition, m_qLocalRotation, m_vLocalScale);
+        m_bDirty = false;
+        MarkChanged();
+    }
+    ForEachChild([](Transform& child) { child.UpdateMatrices(); });
+}
+
+void Transform::SetDirty(bool bDirty)
+{
+    m_bDirty = bDirty;
+    if (bDirty)
+        MarkChildrenDirty();
+}
+
+void Transform::SetMatrix(const glm::mat4& matrix, bool bLocal)
+{
+    if (!bLocal)
+        m_mWorldMatrix = matrix;
+    m_mLocalMatrix = matrix;
+    if (const Transform* pParent = GetParentTransform())
+    {
+        if (bLocal)
+            m_mWorldMatrix = pParent->m_mWorldMatrix * m_mLocalMatrix;
+        else
+            m_mLocalMatrix = glm::inverse(pParent->m_mWorldMatrix) * m_mWorldMatrix;
+    }
+    Decompose(m_mWorldMatrix, m_vWorldPosition, m_qWorldRotation, m_vWorldScale);
+    Decompose(m_mLocalMatrix, m_vLocalPosition, m_qLocalRotation, m_vLocalScale);
+    UpdateEulerAngles();
+    UpdateAxes();
+    m_bDirty = false;
+    MarkChanged();
+    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+}
+
+void Transform::SetPosition(const glm::vec3& position, bool bLocal)
+{
+    if ((bLocal ? m_vLocalPosition : m_vWorldPosition) == position && !IsParentDirty())
+        return;
+    m_vWorldPosition = position;
+    m_vLocalPosition = position;
+    if (const Transform* pParent = GetParentTransform())
+    {
+        if (bLocal)
+            m_vWorldPosition = pParent->m_vWorldPosition + pParent->m_qWorldRotation * m_vLocalPosition;
+        else
+            m_vLocalPosition = glm::vec3(glm::inverse(pParent->m_mWorldMatrix) * glm::vec4(m_vWorldPosition, 1.0f));
+    }
+    m_bDirty = true;
+    MarkChildrenDirty();
+    ForEachChild([](Transform& child) { child.SetPosition(child.m_vLocalPosition, true); });
+}
+
+void Transform::Translate(const glm::vec3& delta)
+{
+    if (glm::length(delta) == 0.0f)
+        return;
+    m_vWorldPosition += delta;
+    m_vLocalPosition += delta;
+    m_bDirty = true;
+    MarkChildrenDirty();
+    ForEachChild([](Transform& child) { child.SetPosition(child.m_vLocalPosition, true); });
+}
+
+void Transform::SetScale(const glm::vec3& scale, bool bLocal)
+{
+    if ((bLocal ? m_vLocalScale : m_vWorldScale) == scale && !IsParentDirty())
+        return;
+    m_vWorldScale = scale;
+    m_vLocalScale = scale;
+    if (const Transform* pParent = GetParentTransform())
+    {
+        if (bLocal)
+            m_vWorldScale = pParent->m_vWorldScale * m_vLocalScale;
+        else
+            m_vLocalScale = m_vWorldScale / pParent->m_vWorldScale;
+    }
+    m_bDirty = true;
+    MarkChildrenDirty();
+    UpdateMatrices();
+    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+}
+
+void Transform::SetRotation(const glm::quat& rotation, bool bLocal)
+{
+    if (m_qWorldRotation == rotation && !IsParentDirty())
+        return;
+    if (!bLocal)
+        m_qWorldRotation = rotation;
+    m_qLocalRotation = rotation;
+    UpdateAxes();
+    UpdateEulerAngles();
+    m_bDirty = true;
+    MarkChildrenDirty();
+    UpdateMatrices();
+    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+}
+
+void Transform::SetRotation(const glm::vec3& eulerDegrees, bool bLocal)
+{
+    if ((bLocal ? m_vLocalEulerAngles : m_vWorldEulerAngles) == eulerDegrees && !IsParentDirty())
+        return;
+    if (bLocal)
+    {
+        m_vLocalEulerAngles = eulerDegrees;
+        m_qLocalRotation = glm::quat(eulerDegrees * kDegreesToRadians);
+    }
+    else
+    {
+        m_vWorldEulerAngles = eulerDegrees;
+        m_qWorldRotation = glm::quat(eulerDegrees * kDegreesToRadians);
+    }
+    UpdateAxes();
+    m_bDirty = true;
+    MarkChildrenDirty();
+    UpdateMatrices();
+    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, bool bLocal)
+{
+    if (glm::length(eulerDegrees) == 0.0f)
+        return;
+    const glm::quat rotation(eulerDegrees * kDegreesToRadians);
+    if (bLocal)
+    {
+        m_qWorldRotation = m_qWorldRotation * rotation;
+        m_qLocalRotation = m_qLocalRotation * rotation;
+    }
+    else if (glm::dot(m_qWorldRotation, m_qWorldRotation) == 0.0f)
+    {
+        // The inverse of the all-zero rotation is undefined in every component: start from the
+        // rotation itself.
+        m_qWorldRotation = rotation;
+        m_qLocalRotation = rotation;
+    }
+    else
+    {
+        const glm::quat world = m_qWorldRotation;
+        const glm::quat local = m_qLocalRotation;
+        const glm::quat inverseWorld = glm::inverse(world);
+        m_qWorldRotation = world * inverseWorld * rotation * world;
+        m_qLocalRotation = local * inverseWorld * rotation * local;
+    }
+    UpdateAxes();
+    UpdateEulerAngles();
+    SetDirty(true);
+    ForEachChild([](Transform& child) { child.SetRotation(child.m_qLocalRotation, true); });
+}
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::enumeration<MetaData_Transform_Mode>("MetaData_Transform_Mode")(value("MTM_WORLD", MTM_WORLD),
+                                                                                  value("MTM_LOCAL", MTM_LOCAL));
+    registration::class_<Transform>("Transform")
+        .constructor<Entity*>()(policy::ctor::as_raw_ptr)
+        .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
+        .property("World Position", &Transform::GetWorldPosition, &Transform::SetWorldPosition)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .property("World Rotation", &Transform::GetWorldEulerAngles, &Transform::SetWorldRotation)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .property("World Scale", &Transform::GetWorldScale, &Transform::SetWorldScale)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .property("Local Position", &Transform::GetLocalPosition, &Transform::SetLocalPosition)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
+        .property("Local Rotation", &Transform::GetLocalEulerAngles, &Transform::SetLocalRotation)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
+        .property("Local Scale", &Transform::GetLocalScale, &Transform::SetLocalScale)(
+            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true));
+}

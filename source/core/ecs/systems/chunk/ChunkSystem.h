@@ -1,0 +1,39 @@
+#pragma once
+// The world's chunk streaming: keeps the chunks of the world and loads the window of them around the
+// camera. It takes no components.
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include <glm/glm.hpp>
+
+#include "core/ecs/ComponentSystem.h"
+
+class Chunk;
+
+class ChunkSystem : public ComponentSystem
+{
+public:
+    // Chunks are keyed by chunk x + chunks along x * chunk z; sizes are in voxels, x and z.
+    ChunkSystem(World* pWorld, std::unordered_map<int, Chunk*> mChunks, const glm::uvec2& chunkSize,
+                const glm::uvec2& worldSize)
+        : ComponentSystem(pWorld), m_mChunks(std::move(mChunks)), m_vWorldSize(worldSize), m_vChunkSize(chunkSize)
+    {
+    }
+
+    bool CanProcess(Component*) override { return false; }
+    void OnComponentAdded(Component*) override {}
+    void OnComponentRemoved(Component*) override {}
+
+    void SetGroundTexture(const std::string& sPath) { m_sGroundTexture = sPath; }
+    const std::string& GetGroundTexture() const { return m_sGroundTexture; }
+    const glm::uvec2& GetWorldSize() const { return m_vWorldSize; }
+    const glm::uvec2& GetChunkSize() const { return m_vChunkSize; }
+    const std::unordered_map<int, Chunk*>& GetChunks() const { return m_mChunks; }
+
+private:
+    std::unordered_map<int, Chunk*> m_mChunks;
+    glm::uvec2 m_vWorldSize;
+    glm::uvec2 m_vChunkSize;
+    std::string m_sGroundTexture;
+};

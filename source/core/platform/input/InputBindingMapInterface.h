@@ -1,0 +1,10 @@
+#pragma once
+// An owner of binding maps.
+class InputBindingMapCollection;
+
+class InputBindingMapInterface
+{
+public:
+    virtual ~InputBindingMapInterface() = default;
+    virtual InputBindingMapCollection& GetBindingMaps() = 0;
+};

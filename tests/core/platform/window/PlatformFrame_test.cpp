@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "KestamorApp.h"
+#include "core/platform/input/InputContextNew.h"
+#include "core/platform/window/WINWindowContext.h"
+#include "input/ScriptedInput.h"
+#include "support/TempDirectory.h"
+#include "win32/Messages.h"
+#include "win32/VirtualKeys.h"
+#include "win32/Window.h"
+
+namespace
+{
+using namespace win32;
+
+// The platform's whole start-up, frames and shutdown on a headless window: messages, input and the
+// ImGui frame in the order of a frame.
+TEST(PlatformFrame, FramesCarryInputIntoImGuiAndCloseEndsTheLoop)
+{
+    TempDirectory directory;
+    SetWindowBackend(WindowBackend::Headless);
+    ClearMessageQueue();
+    {
+        KestamorApp application;
+        application.StartUp();
+        auto* pWindow = dynamic_cast<WINWindowContext*>(application.GetWindowContext());
+        ASSERT_NE(pWindow, nullptr);
+        ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+        EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+        EXPECT_EQ(ImGui::GetIO().KeyMap[ImGuiKey_Z], KC_Z);
+        EXPECT_EQ(ImGui::GetIO().ImeWindowHandle, pWindow->GetWindowHandle());
+
+        input::ScriptedInput script(pWindow->GetWindowHandle());
+        script.QueueFrame([](input::ScriptedInput& frame) {
+            frame.PressKey(VK_LCONTROL);
+            frame.MoveMouse(64, 32);
+        });
+        script.QueueFrame([](input::ScriptedInput& frame) { frame.TypeText("k"); });
+        script.QueueFrame([](input::ScriptedInput& frame) { frame.ReleaseKey(VK_LCONTROL); });
+        int frames = 0;
+        while (script.PlayFrame())
+        {
+            application.Frame();
+            ++frames;
+            const ImGuiIO& io = ImGui::GetIO();
+            EXPECT_FLOAT_EQ(io.DisplaySize.x, 1280.0f);
+            EXPECT_FLOAT_EQ(io.DisplaySize.y, 720.0f);
+            if (frames == 1)
+            {
+                EXPECT_EQ(application.GetInputContext()->GetKeyboardController()->GetButtonState(KC_LEFTCTRL), KS_PRESSED);
+                EXPECT_TRUE(io.KeyCtrl);
+                EXPECT_FLOAT_EQ(io.MousePos.x, 64.0f);
+            }
+            if (frames == 2)
+            {
+                EXPECT_EQ(application.GetInputContext()->GetKeyboardController()->GetButtonState(KC_LEFTCTRL), KS_HELD);
+            }
+        }
+        EXPECT_FALSE(application.IsQuitRequested());
+        PostMessage(pWindow->GetWindowHandle(), WM_CLOSE, 0, 0);
+        application.Frame();
+        EXPECT_TRUE(application.IsQuitRequested());
+        application.ShutDown();
+        EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+        EXPECT_EQ(application.GetWindowContext(), nullptr);
+    }
+    SetWindowBackend(WindowBackend::Desktop);
+}
+} // namespace
