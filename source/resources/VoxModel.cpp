@@ -58,11 +58,6 @@ struct DeclaredBox
     uint32_t m_uiZ = 0;
     bool m_bHasVoxelChunk = false;
 
-    size_t GetCellCount() const { return size_t{m_uiX} * m_uiY * m_uiZ; }
-    size_t GetCell(const VoxRawVoxel& voxel) const
-    {
-        return voxel.m_uiX + size_t{m_uiX} * (voxel.m_uiY + size_t{m_uiY} * voxel.m_uiZ);
-    }
 };
 
 // Frames and palette of a file that parsed, committed to the model only as a whole.
@@ -199,30 +194,68 @@ private:
 
 // Fills a frame's visible lists and tight bounds. Voxels outside the SIZE box and second voxels at
 // a taken cell are left out: the packed positions and the baked volume hold one voxel per cell.
-// occupied is a cleared bit per cell of the largest box; it is left cleared.
+// occupied is scratch of one bit per cell of the tight bounds, grown as needed and left all clear.
 void BuildFrame(VoxModelFrame& frame, const DeclaredBox& box, const std::array<uint32_t, 256>& palette,
                 std::vector<uint64_t>& occupied, size_t frameIndex)
 {
     frame.m_vColors.clear();
     frame.m_vPackedPositions.clear();
-    frame.m_vColors.reserve(frame.m_vRawVoxels.size());
-    frame.m_vPackedPositions.reserve(frame.m_vRawVoxels.size());
+    const auto isKept = [&box, &palette](const VoxRawVoxel& voxel) {
+        return (palette[voxel.m_uiColorIndex] >> 24) != 0 && voxel.m_uiX < box.m_uiX && voxel.m_uiY < box.m_uiY &&
+               voxel.m_uiZ < box.m_uiZ;
+    };
 
+    uint32_t kept = 0;
     uint32_t outside = 0;
-    uint32_t duplicates = 0;
     uint32_t minimum[3] = {255, 255, 255};
     uint32_t maximum[3] = {0, 0, 0};
     for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
     {
-        const uint32_t color = palette[voxel.m_uiColorIndex];
-        if ((color >> 24) == 0)
+        if ((palette[voxel.m_uiColorIndex] >> 24) == 0)
             continue;
-        if (voxel.m_uiX >= box.m_uiX || voxel.m_uiY >= box.m_uiY || voxel.m_uiZ >= box.m_uiZ)
+        if (!isKept(voxel))
         {
             ++outside;
             continue;
         }
-        const size_t cell = box.GetCell(voxel);
+        ++kept;
+        const uint32_t coordinates[3] = {voxel.m_uiX, voxel.m_uiY, voxel.m_uiZ};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            minimum[axis] = std::min(minimum[axis], coordinates[axis]);
+            maximum[axis] = std::max(maximum[axis], coordinates[axis]);
+        }
+    }
+    if (outside != 0)
+        PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(outside) +
+                     " voxels outside the size box are left out");
+    if (kept == 0)
+    {
+        frame.m_uiVisibleCount = 0;
+        frame.m_vSize = glm::vec3(0.0f);
+        frame.m_vMinimum = glm::vec3(0.0f);
+        PrintWarning("Frame " + std::to_string(frameIndex) + " has no visible voxel");
+        return;
+    }
+
+    // File axes x, y (depth), z (height).
+    const uint32_t extent[3] = {maximum[0] - minimum[0] + 1, maximum[1] - minimum[1] + 1, maximum[2] - minimum[2] + 1};
+    const auto cellOf = [&](const VoxRawVoxel& voxel) {
+        return (voxel.m_uiX - minimum[0]) +
+               size_t{extent[0]} * ((voxel.m_uiY - minimum[1]) + size_t{extent[1]} * (voxel.m_uiZ - minimum[2]));
+    };
+    const size_t words = (size_t{extent[0]} * extent[1] * extent[2] + 63) / 64;
+    if (occupied.size() < words)
+        occupied.resize(words);
+
+    frame.m_vColors.reserve(kept);
+    frame.m_vPackedPositions.reserve(kept);
+    uint32_t duplicates = 0;
+    for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
+    {
+        if (!isKept(voxel))
+            continue;
+        const size_t cell = cellOf(voxel);
         const uint64_t bit = uint64_t{1} << (cell & 63);
         if (occupied[cell >> 6] & bit)
         {
@@ -230,47 +263,23 @@ void BuildFrame(VoxModelFrame& frame, const DeclaredBox& box, const std::array<u
             continue;
         }
         occupied[cell >> 6] |= bit;
-        const uint32_t coordinates[3] = {voxel.m_uiX, voxel.m_uiY, voxel.m_uiZ};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            minimum[axis] = std::min(minimum[axis], coordinates[axis]);
-            maximum[axis] = std::max(maximum[axis], coordinates[axis]);
-        }
-        frame.m_vColors.push_back(color);
-        frame.m_vPackedPositions.push_back(coordinates[0] | coordinates[1] << 8 | coordinates[2] << 16);
+        frame.m_vColors.push_back(palette[voxel.m_uiColorIndex]);
+        frame.m_vPackedPositions.push_back((extent[0] - 1 - (voxel.m_uiX - minimum[0])) |
+                                           (voxel.m_uiZ - minimum[2]) << 8 |
+                                           (extent[1] - 1 - (voxel.m_uiY - minimum[1])) << 16);
     }
-
-    if (outside != 0)
-        PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(outside) +
-                     " voxels outside the size box are left out");
+    // Clearing by the voxels costs what reading them did, however large the bounds.
+    for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
+        if (isKept(voxel))
+            occupied[cellOf(voxel) >> 6] = 0;
     if (duplicates != 0)
         PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(duplicates) +
                      " voxels on a taken cell are left out");
 
     frame.m_uiVisibleCount = static_cast<uint32_t>(frame.m_vColors.size());
-    if (frame.m_uiVisibleCount == 0)
-    {
-        frame.m_vSize = glm::vec3(0.0f);
-        frame.m_vMinimum = glm::vec3(0.0f);
-        PrintWarning("Frame " + std::to_string(frameIndex) + " has no visible voxel");
-        return;
-    }
-
-    const uint32_t sizeX = maximum[0] - minimum[0] + 1;
-    const uint32_t sizeDepth = maximum[1] - minimum[1] + 1;
-    frame.m_vSize = glm::vec3(static_cast<float>(sizeX), static_cast<float>(maximum[2] - minimum[2] + 1),
-                              static_cast<float>(sizeDepth));
+    frame.m_vSize = glm::vec3(static_cast<float>(extent[0]), static_cast<float>(extent[2]), static_cast<float>(extent[1]));
     frame.m_vMinimum = glm::vec3(static_cast<float>(minimum[0]), static_cast<float>(minimum[2]),
                                  static_cast<float>(minimum[1]));
-    for (uint32_t& packed : frame.m_vPackedPositions)
-    {
-        const uint32_t x = packed & 0xff;
-        const uint32_t y = (packed >> 8) & 0xff;
-        const uint32_t z = (packed >> 16) & 0xff;
-        const size_t cell = x + size_t{box.m_uiX} * (y + size_t{box.m_uiY} * z);
-        occupied[cell >> 6] = 0;
-        packed = (sizeX - 1 - (x - minimum[0])) | (z - minimum[2]) << 8 | (sizeDepth - 1 - (y - minimum[1])) << 16;
-    }
 }
 
 void BuildFrames(VoxFileContent& content)
@@ -285,13 +294,7 @@ void BuildFrames(VoxFileContent& content)
                              uint32_t{entry[3]} << 24;
         }
     }
-
-    size_t largestBox = 0;
-    for (size_t index = 0; index < content.m_vBoxes.size(); ++index)
-        if (!content.m_vFrames[index].m_vRawVoxels.empty())
-            largestBox = std::max(largestBox, content.m_vBoxes[index].GetCellCount());
-    std::vector<uint64_t> occupied((largestBox + 63) / 64);
-
+    std::vector<uint64_t> occupied;
     for (size_t index = 0; index < content.m_vFrames.size(); ++index)
         BuildFrame(content.m_vFrames[index], content.m_vBoxes[index], palette, occupied, index);
 }
