@@ -106,7 +106,12 @@ bool VoxBlockWriter::Flush(uint32_t handle)
     return result == FSR_SUCCESS;
 }
 
-bool WriteVoxBlockFile(FileSystem& fileSystem, const std::string& path, const glm::uvec3& dimensions)
+bool WriteVoxBlockFile(FileSystem* pFileSystem, const std::string& path, const glm::uvec3& dimensions)
 {
-    return VoxBlockWriter(fileSystem).Write(path, dimensions);
+    if (!pFileSystem)
+    {
+        std::printf("[Error] MV_VoxelModel :: Failed to open %s for writing\n", path.c_str());
+        return false;
+    }
+    return VoxBlockWriter(*pFileSystem).Write(path, dimensions);
 }

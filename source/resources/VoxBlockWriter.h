@@ -31,4 +31,5 @@ private:
     size_t m_uiBuffered = 0;
 };
 
-bool WriteVoxBlockFile(FileSystem& fileSystem, const std::string& path, const glm::uvec3& dimensions);
+// The editor's export entry; a null file system is a failed open.
+bool WriteVoxBlockFile(FileSystem* pFileSystem, const std::string& path, const glm::uvec3& dimensions);

@@ -28,7 +28,7 @@ Bytes ExpectedBlockFile(uint32_t width, uint32_t height, uint32_t depth)
 
 TEST_F(VoxBlockWriterTest, WritesTheBlockByteForByteInBufferedPieces)
 {
-    ASSERT_TRUE(WriteVoxBlockFile(m_FileSystem, "Export.vox", {2, 3, 4}));
+    ASSERT_TRUE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", {2, 3, 4}));
 
     const Bytes& file = m_FileSystem.GetFile("Export.vox");
     EXPECT_EQ(file, ExpectedBlockFile(2, 3, 4));
@@ -44,7 +44,7 @@ TEST_F(VoxBlockWriterTest, WritesTheBlockByteForByteInBufferedPieces)
 
 TEST_F(VoxBlockWriterTest, LargeBlockIsFlushedWheneverTheBufferFillsAndReadsBack)
 {
-    ASSERT_TRUE(WriteVoxBlockFile(m_FileSystem, "Export.vox", {40, 30, 20}));
+    ASSERT_TRUE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", {40, 30, 20}));
     EXPECT_EQ(m_FileSystem.GetFile("Export.vox"), ExpectedBlockFile(40, 30, 20));
     for (size_t index = 0; index + 2 < m_FileSystem.GetWriteSizes().size(); ++index)
         EXPECT_EQ(m_FileSystem.GetWriteSizes()[index], 1036u);
@@ -64,13 +64,13 @@ TEST_F(VoxBlockWriterTest, RefusesSidesTheFormatCannotHoldAndKeepsThePreviousFil
                                         glm::uvec3(0x80000000u, 2, 1)})
     {
         ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(WriteVoxBlockFile(m_FileSystem, "Export.vox", dimensions));
+        EXPECT_FALSE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", dimensions));
         EXPECT_NE(::testing::internal::GetCapturedStdout().find("every side must be 1 to 256"), std::string::npos);
     }
     EXPECT_EQ(m_FileSystem.GetFile("Export.vox"), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(m_FileSystem.GetFiles().size(), 1u);
 
-    ASSERT_TRUE(WriteVoxBlockFile(m_FileSystem, "Export.vox", {256, 1, 1}));
+    ASSERT_TRUE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", {256, 1, 1}));
     VoxModel* pModel = LoadModel(m_FileSystem.GetFile("Export.vox"), "Copy.vox");
     EXPECT_EQ(pModel->GetFrames()[0].m_vSize, glm::vec3(256, 1, 1));
 }
@@ -80,7 +80,7 @@ TEST_F(VoxBlockWriterTest, FailedWriteOrOpenReportsFailureAndKeepsThePreviousFil
     m_FileSystem.SetFile("Export.vox", "previous");
     m_FileSystem.FailWritesAfter(1);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(WriteVoxBlockFile(m_FileSystem, "Export.vox", {10, 10, 10}));
+    EXPECT_FALSE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", {10, 10, 10}));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Error] MV_VoxelModel :: Failed to write Export.vox\n");
     EXPECT_EQ(m_FileSystem.GetFile("Export.vox").size(), 8u);
     EXPECT_FALSE(m_FileSystem.HasFile("Export.vox.tmp"));
@@ -89,9 +89,14 @@ TEST_F(VoxBlockWriterTest, FailedWriteOrOpenReportsFailureAndKeepsThePreviousFil
 
     m_FileSystem.SetReadOnly(true);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(WriteVoxBlockFile(m_FileSystem, "Export.vox", {1, 1, 1}));
+    EXPECT_FALSE(WriteVoxBlockFile(&m_FileSystem, "Export.vox", {1, 1, 1}));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "[Error] MV_VoxelModel :: Failed to open Export.vox for writing\n");
     EXPECT_EQ(m_FileSystem.GetFile("Export.vox").size(), 8u);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(WriteVoxBlockFile(nullptr, "Export.vox", {1, 1, 1}));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[Error] MV_VoxelModel :: Failed to open Export.vox for writing\n");
 }
 } // namespace
