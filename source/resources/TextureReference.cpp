@@ -11,12 +11,12 @@ TextureReference::~TextureReference()
     ReleaseGPUTexture();
 }
 
-// The texture manager reads the image of the reference's own path.
-bool TextureReference::Load(const std::string&)
+bool TextureReference::Load(const std::string& path)
 {
+    m_GpuBinding.m_sPath = path;
     if (m_pRenderContext)
-        m_pRenderContext->UploadTexture(this);
-    m_bLoaded = m_pView != nullptr;
+        m_pRenderContext->UploadTexture(&m_GpuBinding);
+    m_bLoaded = m_GpuBinding.m_pView != nullptr;
     return m_bLoaded;
 }
 
@@ -25,19 +25,13 @@ void TextureReference::Unload()
     ReleaseGPUTexture();
 }
 
-void TextureReference::SetGPUTexture(DXView* pView, uint64_t descriptorHandle, uint32_t slot)
-{
-    m_pView = pView;
-    m_uiSlot = slot;
-    m_pGPUDescriptorHandle = pView ? std::make_unique<uint64_t>(descriptorHandle) : nullptr;
-}
-
 void TextureReference::ReleaseGPUTexture()
 {
-    // The texture manager frees the slot of a loaded reference only, so the flag drops afterwards.
-    if (m_pRenderContext && m_pView)
-        m_pRenderContext->ReleaseTexture(this);
-    m_pView = nullptr;
-    m_pGPUDescriptorHandle.reset();
+    if (m_pRenderContext && m_GpuBinding.m_pView)
+        m_pRenderContext->ReleaseTexture(&m_GpuBinding);
+    m_GpuBinding.m_bLoaded = false;
+    m_GpuBinding.m_uiTextureSlot = TextureGpuBinding{}.m_uiTextureSlot;
+    m_GpuBinding.m_pView = nullptr;
+    m_GpuBinding.m_pGpuHandle.reset();
     m_bLoaded = false;
 }

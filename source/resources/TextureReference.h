@@ -1,14 +1,13 @@
 #pragma once
 // A shared image file uploaded as a GPU texture through the render context. The render context's
-// texture manager decodes the file and hands the reference its slot, view and descriptor handle;
-// the reference counts as loaded once it has a view.
+// texture manager decodes the file and fills the reference's GPU binding (slot, view, descriptor
+// handle); the reference counts as loaded once it has a view.
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "core/platform/rendering/TextureGpuBinding.h"
 #include "resources/ReferenceObject.h"
 
-class DXView;
 class RenderContext;
 
 class TextureReference : public ReferenceObject
@@ -21,19 +20,16 @@ public:
     void Unload() override;
 
     void SetRenderContext(RenderContext* pRenderContext) { m_pRenderContext = pRenderContext; }
-    // Written by the texture manager's upload; a null view forgets the texture.
-    void SetGPUTexture(DXView* pView, uint64_t descriptorHandle, uint32_t slot);
 
-    DXView* GetView() const { return m_pView; }
+    DXView* GetView() const { return m_GpuBinding.m_pView; }
     // The address ImGui and the sprite records name the texture by; null until uploaded.
-    const uint64_t* GetGPUDescriptorHandle() const { return m_pGPUDescriptorHandle.get(); }
-    uint32_t GetSlot() const { return m_uiSlot; }
+    const uint64_t* GetGPUDescriptorHandle() const { return m_GpuBinding.m_pGpuHandle.get(); }
+    uint32_t GetSlot() const { return m_GpuBinding.m_uiTextureSlot; }
+    TextureGpuBinding& GetGpuBinding() { return m_GpuBinding; }
 
 private:
     void ReleaseGPUTexture();
 
-    DXView* m_pView = nullptr;
-    std::unique_ptr<uint64_t> m_pGPUDescriptorHandle;
+    TextureGpuBinding m_GpuBinding;
     RenderContext* m_pRenderContext = nullptr;
-    uint32_t m_uiSlot = 0;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/platform/rendering/ModelManager.h"
+#include "core/platform/rendering/RenderContext.h"
 #include "profiler/Profiler.h"
 #include "resources/FMODSoundReference.h"
 #include "resources/FileSystem.h"
@@ -408,8 +410,8 @@ void VoxModel::Unload()
 
 void VoxModel::ReleaseFrame(VoxModelFrame& frame)
 {
-    // Frame models are never registered with the render context's model manager: the voxel pass
-    // draws from the baked colour volume, so there is no GPU model to give back.
+    if (frame.m_iGPUModelHandle >= 0 && m_pRenderContext && m_pRenderContext->GetModelManager())
+        m_pRenderContext->GetModelManager()->Unregister(static_cast<uint32_t>(frame.m_iGPUModelHandle));
     frame.m_iGPUModelHandle = -1;
     if (frame.m_pFrameSound)
         frame.m_pFrameSound->Release();

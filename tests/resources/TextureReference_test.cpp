@@ -3,47 +3,47 @@
 #include "MemoryFileSystem.h"
 #include "core/Logger.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/platform/rendering/TextureGpuBinding.h"
 #include "resources/ResourceManager.h"
-#include "resources/TextureImage.h"
 
 namespace
 {
-// Uploads what decodes, as a texture manager does, and counts the releases it is asked for.
+// Uploads what the file system holds as a texture manager would, and records the releases it is
+// asked for; the one texture view every upload hands out is never looked into.
 class UploadingRenderContext final : public RenderContext
 {
 public:
-    explicit UploadingRenderContext(FileSystem& fileSystem) : RenderContext(nullptr), m_FileSystem(fileSystem) {}
+    explicit UploadingRenderContext(MemoryFileSystem& fileSystem) : RenderContext(nullptr), m_FileSystem(fileSystem) {}
 
-    bool Present() override { return true; }
-    void UploadTexture(TextureReference* pTexture) override
+    void UploadTexture(TextureGpuBinding* pTexture) override
     {
-        const TextureImage image = TextureImage::LoadFile(m_FileSystem, nullptr, pTexture->GetPath());
-        if (image.HasPixels())
-            pTexture->SetGPUTexture(reinterpret_cast<DXView*>(&m_iViewStandIn), 0x1000 + m_uiNextSlot, m_uiNextSlot);
-        ++m_uiNextSlot;
+        const uint32_t slot = m_uiNextSlot++;
+        if (!m_FileSystem.HasFile(pTexture->m_sPath) || m_FileSystem.GetFile(pTexture->m_sPath).size() < 8)
+            return;
+        pTexture->m_uiTextureSlot = slot;
+        pTexture->m_pView = reinterpret_cast<DXView*>(&m_iViewStandIn);
+        pTexture->m_pGpuHandle = std::make_unique<uint64_t>(0x1000 + slot);
+        pTexture->m_bLoaded = true;
     }
-    void ReleaseTexture(TextureReference* pTexture) override { m_vReleasedSlots.push_back(pTexture->GetSlot()); }
+    void ReleaseTexture(TextureGpuBinding* pTexture) override
+    {
+        m_vReleasedSlots.push_back(pTexture->m_uiTextureSlot);
+        pTexture->m_pView = nullptr;
+    }
 
     std::vector<uint32_t> m_vReleasedSlots;
 
 private:
-    FileSystem& m_FileSystem;
+    MemoryFileSystem& m_FileSystem;
     int m_iViewStandIn = 0;
     uint32_t m_uiNextSlot = 0;
 };
 
-// The smallest valid PNG: one opaque red pixel.
-const std::vector<uint8_t> RED_PIXEL_PNG = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
-    0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49,
-    0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d, 0xb0,
-    0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
 TEST(TextureReferenceTest, LoadedOnceUploadedAndReleasedOnceWhenItsLastReferenceGoes)
 {
     MemoryFileSystem fileSystem;
-    fileSystem.SetFile("Content/Textures/Red.png", RED_PIXEL_PNG);
-    fileSystem.SetFile("Content/Textures/Broken.png", std::string("not a png"));
+    fileSystem.SetFile("Content/Textures/Red.png", std::string("an image"));
+    fileSystem.SetFile("Content/Textures/Broken.png", std::string("short"));
     UploadingRenderContext renderContext(fileSystem);
     Logger logger;
     ResourceManager manager(ResourceManager::Services{&logger, &fileSystem, &renderContext, nullptr});

@@ -9,12 +9,17 @@
 #include "resources/WINFileSystem.h"
 
 Application::Application()
-    : Platform(this), m_WorldManager(this), m_ResourceManager(this)
+    : Platform(this), m_WorldManager(this), m_ResourceManager(this), m_JsonSerializer(&m_Settings, &m_Logger)
 {
     m_bQuit.exchange(0);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Worlds unload through the job manager, which is destroyed before the world manager: an
+    // application torn down without ShutDown (a test, an early exit) clears them while it still can.
+    m_WorldManager.ClearWorlds();
+}
 
 void Application::Run()
 {
@@ -29,6 +34,13 @@ void Application::StartUp()
     m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
     m_pFileSystem->Init();
     m_Logger.SetApplication(this);
+    m_JsonSerializer.SetFileSystem(m_pFileSystem);
+    // Only a file that cannot be opened is replaced: a damaged one stays for the user to mend and the
+    // run goes on with the defaults.
+    ObjectLoadResult settingsResult = ObjectLoadResult::Loaded;
+    m_JsonSerializer.LoadObject(m_Settings, "Settings.kms", &settingsResult);
+    if (settingsResult == ObjectLoadResult::Unopened)
+        m_JsonSerializer.SaveObject(m_Settings, "Settings.kms");
     m_JobManager.Start();
     Platform::Initialize();
     OnInitialize();

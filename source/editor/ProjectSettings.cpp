@@ -1,0 +1,28 @@
+#include "editor/ProjectSettings.h"
+
+#include <rttr/registration>
+
+void ProjectSettings::ResetDefaults() { m_sContentFolderPath = "Content"; }
+
+void ProjectSettings::SetDefaultMap(const std::string& path)
+{
+    m_sDefaultMap = path;
+    MarkDirty();
+}
+
+void ProjectSettings::SetContentFolderPath(const std::string& path)
+{
+    m_sContentFolderPath = path;
+    MarkDirty();
+}
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::class_<ProjectSettings>("ProjectSettings")
+        .constructor<>()
+        .property("DefaultMap", &ProjectSettings::GetDefaultMap, &ProjectSettings::SetDefaultMap)(
+            metadata("RttrAccessModifier", 0))
+        .property("ContentFolderPath", &ProjectSettings::GetContentFolderPath,
+                  &ProjectSettings::SetContentFolderPath)(metadata("RttrAccessModifier", 0));
+}

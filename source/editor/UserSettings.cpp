@@ -1,0 +1,32 @@
+#include "editor/UserSettings.h"
+
+#include <rttr/registration>
+
+void UserSettings::ResetDefaults()
+{
+    m_bAutoSaveEnabled = true;
+    m_uiAutoSaveTime = 5;
+}
+
+void UserSettings::SetAutoSaveEnabled(bool bEnabled)
+{
+    m_bAutoSaveEnabled = bEnabled;
+    MarkDirty();
+}
+
+void UserSettings::SetAutoSaveTime(uint32_t seconds)
+{
+    m_uiAutoSaveTime = seconds == 0 ? 1 : seconds;
+    MarkDirty();
+}
+
+RTTR_REGISTRATION
+{
+    using namespace rttr;
+    registration::class_<UserSettings>("UserSettings")
+        .constructor<>()
+        .property("Auto-Save Enabled", &UserSettings::IsAutoSaveEnabled, &UserSettings::SetAutoSaveEnabled)(
+            metadata("RttrAccessModifier", 0))
+        .property("Auto-Save Time(in seconds)", &UserSettings::GetAutoSaveTime, &UserSettings::SetAutoSaveTime)(
+            metadata("RttrAccessModifier", 0));
+}
