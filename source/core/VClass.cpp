@@ -3,6 +3,7 @@
 #include <rttr/registration>
 
 #include "core/TSubclass.h"
+#include "core/ecs/Entity.h"
 
 namespace
 {
@@ -61,6 +62,7 @@ RTTR_REGISTRATION
     registration::class_<VClass>("VClass")
         .constructor<>()(policy::ctor::as_object)
         .constructor<>()(policy::ctor::as_std_shared_ptr)
+        .property("EntityRef", &VClass::m_pEntityRef)
         .property("ShouldInstantiate", &VClass::m_bShouldInstantiate)
         .property("InstantiateType", &VClass::GetInstantiateType, &VClass::SetTypeByName)
         .method("Instantiate", &VClass::Instantiate)

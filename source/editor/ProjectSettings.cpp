@@ -2,6 +2,8 @@
 
 #include <rttr/registration>
 
+#include "core/ecs/RttrAccessModifier.h"
+
 void ProjectSettings::ResetDefaults() { m_sContentFolderPath = "Content"; }
 
 void ProjectSettings::SetDefaultMap(const std::string& path)
@@ -22,7 +24,7 @@ RTTR_REGISTRATION
     registration::class_<ProjectSettings>("ProjectSettings")
         .constructor<>()
         .property("DefaultMap", &ProjectSettings::GetDefaultMap, &ProjectSettings::SetDefaultMap)(
-            metadata("RttrAccessModifier", 0))
+            metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("ContentFolderPath", &ProjectSettings::GetContentFolderPath,
-                  &ProjectSettings::SetContentFolderPath)(metadata("RttrAccessModifier", 0));
+                  &ProjectSettings::SetContentFolderPath)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -2,6 +2,8 @@
 
 #include <rttr/registration>
 
+#include "core/ecs/RttrAccessModifier.h"
+
 void UserSettings::ResetDefaults()
 {
     m_bAutoSaveEnabled = true;
@@ -26,7 +28,7 @@ RTTR_REGISTRATION
     registration::class_<UserSettings>("UserSettings")
         .constructor<>()
         .property("Auto-Save Enabled", &UserSettings::IsAutoSaveEnabled, &UserSettings::SetAutoSaveEnabled)(
-            metadata("RttrAccessModifier", 0))
+            metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Auto-Save Time(in seconds)", &UserSettings::GetAutoSaveTime, &UserSettings::SetAutoSaveTime)(
-            metadata("RttrAccessModifier", 0));
+            metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -17,6 +17,8 @@
 #include "core/Settings.h"
 #include "core/VClass.h"
 #include "core/VColor.h"
+#include "core/ecs/Component.h"
+#include "core/ecs/Entity.h"
 #include "core/playerprefs/PlayerPrefs.h"
 #include "core/serialization/DocumentFile.h"
 
@@ -200,6 +202,18 @@ bool KeyText(const rapidjson::Value& key, std::string& outText)
     return true;
 }
 
+// The object a pointer variant points to as a T. The reflection's own conversions dereference the
+// pointer, so a null one is told first from the stored pointer's bits, which read the same through any
+// object pointer type.
+template <typename T>
+T* PointedObject(const rttr::variant& value)
+{
+    if (value.get_value<void*>() == nullptr)
+        return nullptr;
+    const rttr::instance object(value);
+    return object.is_valid() ? object.try_convert<T>() : nullptr;
+}
+
 rttr::variant Unwrapped(const rttr::variant& element)
 {
     return element.get_type().is_wrapper() ? element.extract_wrapped_value() : element;
@@ -314,6 +328,18 @@ void JsonSerializer::WriteValue(const rttr::variant& value, rapidjson::Value& ou
         }
         else
             out.SetObject();
+    }
+    else if (type.is_pointer() && IsClassOrDerived(type, rttr::type::get<Entity>()))
+    {
+        const Entity* pEntity = PointedObject<Entity>(value);
+        out.SetInt64(pEntity ? static_cast<int64_t>(pEntity->GetId()) : -1);
+    }
+    else if (type.is_pointer() && IsClassOrDerived(type, rttr::type::get<Component>()))
+    {
+        // A component is found again through its owner, so only the owner's id is stored.
+        const Component* pComponent = PointedObject<Component>(value);
+        const Entity* pOwner = pComponent ? pComponent->GetOwner() : nullptr;
+        out.SetInt64(pOwner ? static_cast<int64_t>(pOwner->GetId()) : -1);
     }
     else if (!type.is_pointer() && IsClassOrDerived(type, rttr::type::get<VClass>()))
     {

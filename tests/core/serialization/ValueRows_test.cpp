@@ -199,10 +199,10 @@ TEST_F(ValueRows, EachFormIsWrittenByTheDeclaredType)
         {"Color", [](Probe& p) { p.m_Color = VColor(255, 255, 255, 255); }, "4294967295"},
         {"Color", [](Probe& p) { p.m_Color = VColor(1, 2, 3, 4); }, "67305985"},
         {"Record", [](Probe& p) { p.m_Record.m_iLevel = 3; },
-         "{\"ShouldInstantiate\":false,\"InstantiateType\":\"VClass\",\"IsSubClass\":false,\"IsSame\":false,"
+         "{\"EntityRef\":-1,\"ShouldInstantiate\":false,\"InstantiateType\":\"VClass\",\"IsSubClass\":false,\"IsSame\":false,"
          "\"Level\":3}"},
         {"Subclass", [](Probe& p) { p.m_Subclass.SetTypeByName("ProbeDerived"); },
-         "{\"ShouldInstantiate\":false,\"InstantiateType\":\"ProbeDerived\",\"IsSubClass\":true,\"IsSame\":false}"},
+         "{\"EntityRef\":-1,\"ShouldInstantiate\":false,\"InstantiateType\":\"ProbeDerived\",\"IsSubClass\":true,\"IsSame\":false}"},
         {"Mode", [](Probe& p) { p.m_Mode = PM_RUNNING; }, "\"PM_RUNNING\""},
         {"Mode", [](Probe& p) { p.m_Mode = PM_UNNAMED; }, "\"\""},
         {"Point", [](Probe& p) { p.m_Point = {5, "five"}; }, "{\"X\":5,\"Label\":\"five\"}"},
@@ -471,5 +471,33 @@ TEST_F(ValueRows, PreferencePairsAreWrittenByTheirDynamicType)
     EXPECT_EQ(written(&stringPair), "\"x\"");
     EXPECT_EQ(written(&other), "{}");
     EXPECT_EQ(written(nullptr), "{}");
+}
+} // namespace
+
+#include "core/ecs/Entity.h"
+#include "core/ecs/Transform.h"
+#include "core/ecs/World.h"
+
+namespace
+{
+TEST_F(ValueRows, EntityAndComponentReferencesAreWrittenAsEntityIds)
+{
+    World world(nullptr);
+    Entity entity(&world);
+    rapidjson::Document document;
+    auto written = [&](const rttr::variant& value) {
+        rapidjson::Value json;
+        m_Serializer.WriteValue(value, json, document.GetAllocator());
+        return JsonSerializer::ToCompactText(json);
+    };
+    const std::string id = std::to_string(entity.GetId());
+    EXPECT_EQ(written(rttr::variant(&entity)), id);
+    EXPECT_EQ(written(rttr::variant(entity.GetTransform())), id);
+    EXPECT_EQ(written(rttr::variant(static_cast<Entity*>(nullptr))), "-1");
+    EXPECT_EQ(written(rttr::variant(static_cast<Transform*>(nullptr))), "-1");
+
+    ProbeRecord record;
+    record.m_pEntityRef = &entity;
+    EXPECT_EQ(written(rttr::variant(record)).rfind("{\"EntityRef\":" + id + ",", 0), 0u);
 }
 } // namespace
