@@ -23,7 +23,7 @@ public:
     // The format's coordinates are bytes: no model is larger than this on any axis.
     static constexpr int32_t MAX_AXIS = 256;
     // Larger files are refused before anything is allocated for them.
-    static constexpr int64_t MAX_FILE_BYTES = 512ll * 1024 * 1024;
+    static constexpr int64_t MAX_FILE_BYTES = 256ll * 1024 * 1024;
     // A side file names a few sounds; only this much of one is read.
     static constexpr int64_t MAX_SIDE_FILE_BYTES = 64 * 1024;
 
