@@ -148,6 +148,9 @@ void AudioSystem::Play(AudioSource* pSource)
     SetRegisteredState(pSource, AudioSource::PS_PLAYING);
     if (pSource->GetIsBGM())
     {
+        // The music channel is this source's now, unless a fade is about to hand it over.
+        if (pSource != m_pPendingMusic)
+            m_pCurrentMusic = pSource;
         m_pAudioContext->PlayBGM(pSound, pSource->GetVolume(), pSource->GetLoopStart(), pSource->GetLoopEnd());
         return;
     }

@@ -94,6 +94,13 @@ TEST_F(AudioMusicTest, ImmediateSwitchPausesTheOldMusicAtItsPosition)
     pSecond->SetPlay(false);
     EXPECT_FALSE(Context().IsBGMPlaying());
     EXPECT_EQ(System().GetCurrentMusic(), nullptr);
+
+    // "Play" on a music source takes the music channel, and "Play" off gives it up again.
+    pFirst->SetPlay(true);
+    EXPECT_EQ(System().GetCurrentMusic(), pFirst);
+    EXPECT_EQ(CurrentMusic(), pFirst->GetCurrentSound());
+    pFirst->SetPlay(false);
+    EXPECT_FALSE(Context().IsBGMPlaying());
 }
 
 TEST_F(AudioMusicTest, MusicSourcesThatGoAwayAreForgotten)
