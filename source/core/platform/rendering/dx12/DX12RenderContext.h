@@ -10,6 +10,7 @@
 
 class DXCommandEngine;
 class DXBuffer;
+class RenderPass;
 
 class DX12RenderContext : public RenderContext
 {
@@ -40,6 +41,9 @@ private:
     void FillCameraData(DXBuffer* pCameraData);
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
+    void WarmUpPasses();
+    // Copies the image the voxel pass finished into the frame the screen samples.
+    void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
     dx::Ref<dx::Factory> m_pFactory;
