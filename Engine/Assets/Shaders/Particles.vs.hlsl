@@ -17,7 +17,7 @@ struct ParticleVertex
     nointerpolation float4 m_Color : COLOR;
 };
 
-static const float kHalfSize = 0.3;
+static const float kHalfSize = 0.5;
 static const float2 kQuad[6] = {float2(-1, -1), float2(-1, 1), float2(1, 1), float2(-1, -1), float2(1, 1), float2(1, -1)};
 
 ParticleVertex main(uint vertexId : SV_VertexID, uint instanceId : SV_InstanceID)

@@ -7,8 +7,8 @@ cbuffer ProjectionBuffer : register(b0)
 struct ImVertexIn
 {
     float2 m_Position : POSITION;
-    float2 m_Uv : TEXCOORD0;
     float4 m_Color : COLOR0;
+    float2 m_Uv : TEXCOORD0;
 };
 
 struct ImVertexOut

@@ -81,6 +81,8 @@ DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
 
 DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
 
+RenderPass* DX12RenderContext::GetPass(const std::string& sName) const { return Find(m_mPasses, sName); }
+
 dx::Resource* DX12RenderContext::GetBackBuffer(uint32_t uiIndex) const
 {
     return uiIndex < 2 ? m_pBackBuffers[uiIndex].Get() : nullptr;
