@@ -85,7 +85,7 @@ TEST_F(ImFixture, AWindowIsDrawnOverTheFrameAndTheDeviceObjectsAreMadeOnce)
     ASSERT_NE(pTextures->GetView(slot), nullptr);
     EXPECT_EQ(pTextures->GetView(slot)->GetName(), "ImGui Font");
     EXPECT_EQ(reinterpret_cast<uint64_t>(ImGui::GetIO().Fonts->TexID), font);
-    EXPECT_EQ(scene::MatchReference(*m_pContext, image, "imgui.png"), "");
+    EXPECT_EQ(scene::MatchReference(image, "imgui.png"), "");
 }
 
 TEST_F(ImFixture, BuffersGrowWithHeadroomPerFrameResource)

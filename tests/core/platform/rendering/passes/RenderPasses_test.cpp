@@ -18,7 +18,7 @@ TEST(RenderPasses, SceneMatchesItsReferencesWithAndWithoutShadows)
         scene::Build(*pContext);
         images[shadows] = scene::RenderFrames(*pContext);
         ASSERT_EQ(images[shadows].m_uiWidth, scene::kWidth);
-        EXPECT_EQ(scene::MatchReference(*pContext, images[shadows], shadows ? "scene.png" : "scene-shadowless.png"), "");
+        EXPECT_EQ(scene::MatchReference(images[shadows], shadows ? "scene.png" : "scene-shadowless.png"), "");
     }
     const double share = scene::DifferingShare(images[0], images[1], 12);
     EXPECT_GT(share, 0.01) << "the shadows change part of the image";

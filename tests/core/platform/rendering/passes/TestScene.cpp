@@ -5,11 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
+// The references are decoded here, apart from the engine's texture loading.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
@@ -162,20 +166,24 @@ double DifferingShare(const Image& a, const Image& b, int iTolerance)
     return static_cast<double>(differing) / static_cast<double>(a.m_vPixels.size() / 4);
 }
 
-std::string MatchReference(DX12RenderContext& context, const Image& image, const std::string& sName)
+std::string MatchReference(const Image& image, const std::string& sName)
 {
     const std::string reference = std::string(KM_SOURCE_DIR) + "/tests/core/platform/rendering/passes/references/" + sName;
     const char* pUpdate = std::getenv("KM_UPDATE_REFERENCES");
     if (pUpdate && std::string(pUpdate) == "1")
         return dx::WritePng(reference, image.m_uiWidth, image.m_uiHeight, image.m_vPixels) ? "" : "cannot write " + reference;
 
-    std::unique_ptr<ImageRecord> pRecord(context.LoadTexture(reference));
-    if (!pRecord || !pRecord->m_pPixels)
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pPixels = stbi_load(reference.c_str(), &width, &height, &channels, 4);
+    if (!pPixels)
         return "no reference image " + reference;
     Image expected;
-    expected.m_uiWidth = pRecord->m_uiWidth;
-    expected.m_uiHeight = pRecord->m_uiHeight;
-    expected.m_vPixels.assign(pRecord->m_pPixels, pRecord->m_pPixels + size_t(expected.m_uiWidth) * expected.m_uiHeight * 4);
+    expected.m_uiWidth = static_cast<uint32_t>(width);
+    expected.m_uiHeight = static_cast<uint32_t>(height);
+    expected.m_vPixels.assign(pPixels, pPixels + size_t(width) * size_t(height) * 4);
+    stbi_image_free(pPixels);
     // Small differences in rounding between drivers are allowed; a misplaced object is not.
     const double share = DifferingShare(image, expected, 12);
     if (share <= 0.005)

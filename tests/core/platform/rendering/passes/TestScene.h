@@ -33,5 +33,5 @@ Image RenderFrames(DX12RenderContext& context);
 double DifferingShare(const Image& a, const Image& b, int iTolerance);
 // Compares with the reference of that name, or rewrites it when asked to; the failure text, or
 // empty when the image matches.
-std::string MatchReference(DX12RenderContext& context, const Image& image, const std::string& sName);
+std::string MatchReference(const Image& image, const std::string& sName);
 } // namespace scene
