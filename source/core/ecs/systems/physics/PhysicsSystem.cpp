@@ -604,18 +604,19 @@ bool PhysicsSystem::SweepCollider(BoxCollider* pCollider, Manifold& manifold, fl
     manifold.m_vNormal = move / fDistance;
     const glm::vec3 sweptMin = glm::min(pCollider->GetMin(), pCollider->GetMin() + move);
     const glm::vec3 sweptMax = glm::max(pCollider->GetMax(), pCollider->GetMax() + move);
-    const glm::vec3 extent = glm::abs(sweptMax - sweptMin);
-    const AABB area{sweptMin - extent, sweptMin + extent};
+    // Candidates are the colliders the swept box reaches, widened by the stand-off so that a box
+    // touching the path counts and a flat collider still finds what lies in its way.
+    const AABB area{sweptMin - kSweepStandOff, sweptMax + kSweepStandOff};
     std::vector<BoxCollider*> vCandidates;
     for (BoxCollider* pOther : m_vColliders)
     {
-        if (IsRemoved(pOther) || (pOther->GetLayerMask() & pCollider->GetLayerMask()) == 0)
+        if (pOther == pCollider || IsRemoved(pOther) || (pOther->GetLayerMask() & pCollider->GetLayerMask()) == 0)
             continue;
         Manifold overlap;
         if (AABB::Intersects(BoxOf(pOther), area, overlap))
             vCandidates.push_back(pOther);
     }
-    if (vCandidates.size() < 2)
+    if (vCandidates.empty())
         return false;
 
     // Each corner's ray measures how far the box may travel before that corner enters a box;

@@ -89,6 +89,7 @@ public:
     PhysicsBody* GetStaticBody() const { return m_pStaticBody; }
     VoxelParticlePool& GetParticlePool() { return m_ParticlePool; }
     PhysicsRenderLink& GetRenderLink() { return m_RenderLink; }
+    IntegrityChannel& GetIntegrityChannel() { return *m_pIntegrityChannel; }
     // Identity of the running integrity job; never dereferenced here once it was handed over.
     const IntegrityJob* GetIntegrityJob() const { return m_pIntegrityJob; }
     void SetRandomSeed(uint32_t uiSeed) { m_Random.seed(uiSeed); }
