@@ -11,6 +11,20 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+// The queue hands its elements over with standalone fences, which ThreadSanitizer cannot see. The
+// queue offers annotations for that case but only switches them on for compilers with
+// __has_feature; under g++ they are switched on here.
+#if defined(__SANITIZE_THREAD__) && !defined(AE_TSAN_ANNOTATE_RELEASE)
+namespace km_tsan
+{
+inline int g_iQueueHandOver;
+}
+extern "C" void AnnotateHappensBefore(const char*, int, void*);
+extern "C" void AnnotateHappensAfter(const char*, int, void*);
+#define AE_TSAN_ANNOTATE_RELEASE() AnnotateHappensBefore(__FILE__, __LINE__, &::km_tsan::g_iQueueHandOver)
+#define AE_TSAN_ANNOTATE_ACQUIRE() AnnotateHappensAfter(__FILE__, __LINE__, &::km_tsan::g_iQueueHandOver)
+#endif
 #include <readerwriterqueue.h>
 
 struct IntegrityKeyList
