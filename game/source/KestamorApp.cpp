@@ -6,4 +6,5 @@
 void KestamorApp::OnInitialize()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    GetPlayerPrefs().Init(&GetJsonSerializer(), "PlayerPrefs.kmprefs");
 }

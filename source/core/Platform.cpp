@@ -11,6 +11,7 @@
 #include "core/platform/imgui/W32ImPlatform.h"
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/GLRenderContext.h"
+#include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/window/WINWindowContext.h"
 #include "win32/Window.h"
 
@@ -47,7 +48,7 @@ void Platform::Initialize()
     {
     case RA_DIRECTX12:
     {
-        m_pRenderContext = new GLRenderContext(m_pApplication);
+        m_pRenderContext = new DX12RenderContext(this);
         win32::RECT desktop;
         win32::GetWindowRect(win32::GetDesktopWindow(), desktop);
         m_pRenderContext->SetFullscreenSize(static_cast<uint32_t>(desktop.right - desktop.left),

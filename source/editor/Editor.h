@@ -3,6 +3,9 @@
 // countdown directly; its windows and tools draw in Render.
 #include <cstdint>
 
+#include "editor/ProjectSettings.h"
+#include "editor/UserSettings.h"
+
 class Application;
 
 enum EditorPlayState : uint32_t
@@ -27,8 +30,10 @@ public:
 
     // True while editing with no popup or settings window open and auto-save switched on.
     bool IsAutoSaveCountdownRunning() const;
-    bool IsAutoSaveEnabled() const { return m_bAutoSaveEnabled; }
-    uint32_t GetAutoSaveTime() const { return m_uiAutoSaveTime; }
+    bool IsAutoSaveEnabled() const { return m_UserSettings.IsAutoSaveEnabled(); }
+    uint32_t GetAutoSaveTime() const { return m_UserSettings.GetAutoSaveTime(); }
+    ProjectSettings& GetProjectSettings() { return m_ProjectSettings; }
+    UserSettings& GetUserSettings() { return m_UserSettings; }
 
     uint32_t m_uiPlayState = EPS_EDITING;
     bool m_bAboutPopupOpen = false;
@@ -45,7 +50,6 @@ public:
 
 private:
     Application* m_pApplication = nullptr;
-    // The user settings' auto-save values until the settings objects are stored in their files.
-    bool m_bAutoSaveEnabled = true;
-    uint32_t m_uiAutoSaveTime = 5;
+    ProjectSettings m_ProjectSettings;
+    UserSettings m_UserSettings;
 };

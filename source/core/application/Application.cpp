@@ -9,7 +9,7 @@
 #include "resources/WINFileSystem.h"
 
 Application::Application()
-    : Platform(this), m_WorldManager(this), m_ResourceManager(this)
+    : Platform(this), m_WorldManager(this), m_ResourceManager(this), m_JsonSerializer(&m_Settings, &m_Logger)
 {
     m_bQuit.exchange(0);
 }
@@ -34,6 +34,13 @@ void Application::StartUp()
     m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
     m_pFileSystem->Init();
     m_Logger.SetApplication(this);
+    m_JsonSerializer.SetFileSystem(m_pFileSystem);
+    // Only a file that cannot be opened is replaced: a damaged one stays for the user to mend and the
+    // run goes on with the defaults.
+    ObjectLoadResult settingsResult = ObjectLoadResult::Loaded;
+    m_JsonSerializer.LoadObject(m_Settings, "Settings.kms", &settingsResult);
+    if (settingsResult == ObjectLoadResult::Unopened)
+        m_JsonSerializer.SaveObject(m_Settings, "Settings.kms");
     m_JobManager.Start();
     Platform::Initialize();
     OnInitialize();

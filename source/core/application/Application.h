@@ -8,6 +8,8 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "core/ecs/WorldManager.h"
+#include "core/playerprefs/PlayerPrefs.h"
+#include "core/serialization/JsonSerializer.h"
 #include "core/threading/JobManager.h"
 #include "editor/Editor.h"
 #include "resources/FileSystem.h"
@@ -34,9 +36,11 @@ public:
     ResourceManager& GetResourceManager() { return m_ResourceManager; }
     Settings& GetSettings() { return m_Settings; }
     Logger& GetLogger() { return m_Logger; }
+    JsonSerializer& GetJsonSerializer() { return m_JsonSerializer; }
     JobManager& GetJobManager() { return m_JobManager; }
     // Created by StartUp and deleted by ShutDown; null before and after.
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
+    PlayerPrefs& GetPlayerPrefs() { return m_PlayerPrefs; }
     Editor& GetEditor() { return m_Editor; }
 
     // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
@@ -60,8 +64,10 @@ private:
     ResourceManager m_ResourceManager;
     Settings m_Settings;
     Logger m_Logger;
+    JsonSerializer m_JsonSerializer;
     JobManager m_JobManager;
     FileSystem* m_pFileSystem = nullptr;
+    PlayerPrefs m_PlayerPrefs;
     Editor m_Editor;
     std::atomic<uint8_t> m_bQuit{0};
     bool m_bMainThreadRegistered = false;

@@ -1,11 +1,21 @@
 #pragma once
 #include "core/platform/rendering/RenderContext.h"
 
-// The placeholder context chosen by RA_OPENGL and RA_OPENGLES: it accepts every frame and draws
-// nothing, which makes the whole program run headless.
+// The placeholder context chosen by RA_OPENGL and RA_OPENGLES: it draws nothing and presents
+// nothing, which makes the whole program run headless. Its per-frame lists are still emptied every
+// frame, so that a long headless run stays bounded.
 class GLRenderContext final : public RenderContext
 {
 public:
     using RenderContext::RenderContext;
-    bool Present() override { return true; }
+    void Initialize() override {}
+    ImageRecord* LoadTexture(const std::string&) override { return nullptr; }
+    bool Present() override
+    {
+        RenderContext::Present();
+        return false;
+    }
+    bool Resize(uint32_t, uint32_t) override { return false; }
+    void UploadTexture(TextureGpuBinding*) override {}
+    void ReleaseTexture(TextureGpuBinding*) override {}
 };

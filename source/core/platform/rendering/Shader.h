@@ -1,0 +1,21 @@
+#pragma once
+// A compiled shader: its source path without extension, its stage and its code.
+#include <cstdint>
+#include <string>
+
+#include "d3d12/D3D12.h"
+
+enum class ShaderType : uint32_t
+{
+    Vertex = 0,
+    Pixel = 1,
+    Compute = 2,
+};
+
+class Shader
+{
+public:
+    std::string m_sPath;
+    ShaderType m_Type = ShaderType::Vertex;
+    dx::Ref<dx::Blob> m_pCode;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What a texture resource holds of its GPU side: the source path it is loaded from, its slot in the
+// texture heap, its view and the descriptor handle that sprites and ImGui draw it with.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class DXView;
+
+struct TextureGpuBinding
+{
+    std::string m_sPath;
+    bool m_bLoaded = false;
+    uint32_t m_uiTextureSlot = 0xFFFFFFFFu;
+    DXView* m_pView = nullptr;
+    std::unique_ptr<uint64_t> m_pGpuHandle;
+};

@@ -1,0 +1,405 @@
+#include "core/platform/rendering/dx12/DX12RenderContext.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "core/Logger.h"
+#include "core/Settings.h"
+#include "core/application/Application.h"
+#include "core/platform/GameTimer.h"
+#include "core/platform/rendering/RenderPass.h"
+#include "core/platform/rendering/dx12/DXCommandEngine.h"
+#include "core/platform/rendering/dx12/DXHelper.h"
+#include "core/platform/rendering/dx12/managers/DXModelManager.h"
+#include "core/platform/rendering/dx12/managers/DXTextureManager.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
+#include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
+#include "core/platform/rendering/dx12/objects/DXView.h"
+#include "core/platform/rendering/dx12/objects/Sampler.h"
+#include "profiler/Profiler.h"
+#include "win32/Debug.h"
+
+namespace
+{
+[[noreturn]] void FailStartUp(const char* pMessage)
+{
+    win32::OutputDebugString(std::string(pMessage) + "\n");
+    win32::DebugBreak();
+}
+
+template <typename T>
+T* Find(const std::unordered_map<std::string, T*>& map, const std::string& sName)
+{
+    auto found = map.find(sName);
+    return found == map.end() ? nullptr : found->second;
+}
+} // namespace
+
+DX12RenderContext::DX12RenderContext(Platform* pPlatform) : RenderContext(pPlatform) {}
+
+DX12RenderContext::~DX12RenderContext()
+{
+    // The engines drain their queues before anything they may still use goes away.
+    for (auto& [name, pEngine] : m_mEngines)
+        delete pEngine;
+    m_mEngines.clear();
+    m_pBackBuffers[0].Reset();
+    m_pBackBuffers[1].Reset();
+    m_pBackBufferViews.Reset();
+    m_pSwapChain.Reset();
+    for (auto& [name, pPass] : m_mPasses)
+        delete pPass;
+    m_mPasses.clear();
+    delete m_pModelManager;
+    m_pModelManager = nullptr;
+    delete m_pTextureManager;
+    m_pTextureManager = nullptr;
+    for (DXStructuredBuffer* pBuffer : m_vStructuredBuffers)
+        delete pBuffer;
+    m_vStructuredBuffers.clear();
+    for (auto& [name, pBuffer] : m_mBuffers)
+        delete pBuffer;
+    m_mBuffers.clear();
+}
+
+DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
+{
+    return static_cast<DXCommandEngine*>(Find(m_mEngines, sName));
+}
+
+DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
+
+dx::Resource* DX12RenderContext::GetBackBuffer(uint32_t uiIndex) const
+{
+    return uiIndex < 2 ? m_pBackBuffers[uiIndex].Get() : nullptr;
+}
+
+dx::Adapter* DX12RenderContext::GetHardwareAdapter()
+{
+    dx::Ref<dx::Adapter> pChosen;
+    for (uint32_t index = 0;; ++index)
+    {
+        dx::Ref<dx::Adapter> pAdapter;
+        if (m_pFactory->EnumAdapterByGpuPreference(index, dx::GpuPreference::HighPerformance,
+                                                   pAdapter.ReleaseAndGetAddressOf()) == dx::kNotFound)
+            break;
+        if (pAdapter->GetDesc().m_uiFlags & dx::kAdapterFlagSoftware)
+            continue;
+        if (dx::Succeeded(dx::CreateDevice(pAdapter.Get(), dx::FeatureLevel::Level11_0, nullptr)))
+        {
+            pChosen = pAdapter;
+            break;
+        }
+    }
+    if (!pChosen)
+    {
+        if (dx::Failed(m_pFactory->EnumWarpAdapter(pChosen.ReleaseAndGetAddressOf())))
+            FailStartUp("WARP12 not available. Enable the 'Graphics Tools' optional feature");
+        win32::OutputDebugString("Direct3D Adapter - WARP12\n");
+        if (!pChosen)
+            FailStartUp("No Direct3D 12 device found");
+    }
+    if (m_pSettings)
+        m_pSettings->m_sAdapterName = pChosen->GetDesc().m_sDescription;
+    dx::Adapter* pAdapter = pChosen.Get();
+    pAdapter->AddRef();
+    return pAdapter;
+}
+
+void DX12RenderContext::Initialize()
+{
+    RenderContext::Initialize();
+    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
+    if (pApplication)
+        m_pSettings = &pApplication->GetSettings();
+    CheckHResult(dx::CreateFactory(0, m_pFactory.ReleaseAndGetAddressOf()));
+    if (m_pSettings && m_pSettings->m_bAllowTearing)
+    {
+        int32_t bAllowed = 0;
+        if (dx::Failed(m_pFactory->CheckFeatureSupport(dx::Feature::PresentAllowTearing, &bAllowed, 4)) || !bAllowed)
+            m_pSettings->m_bAllowTearing = false;
+    }
+    dx::Ref<dx::Adapter> pAdapter;
+    pAdapter.Attach(GetHardwareAdapter());
+    CheckHResult(dx::CreateDevice(pAdapter.Get(), dx::FeatureLevel::Level11_0, m_pDevice.ReleaseAndGetAddressOf()));
+
+    const EngineDesc engines[] = {{EngineType::Copy, "Copy"},
+                                  {EngineType::Direct, "Direct"},
+                                  {EngineType::Direct, "Texture"},
+                                  {EngineType::Direct, "VDirect"},
+                                  {EngineType::Compute, "Compute"}};
+    for (const EngineDesc& desc : engines)
+        m_mEngines[desc.m_sName] = new DXCommandEngine(this, desc);
+
+    const bool bTearing = m_pSettings && m_pSettings->m_bAllowTearing;
+    dx::SwapChainDesc swapDesc;
+    swapDesc.m_uiWidth = static_cast<uint32_t>(static_cast<float>(m_uiWidth) * m_fResolutionScale);
+    swapDesc.m_uiHeight = static_cast<uint32_t>(static_cast<float>(m_uiHeight) * m_fResolutionScale);
+    swapDesc.m_Format = dx::Format::R8G8B8A8Unorm;
+    swapDesc.m_uiBufferCount = 2;
+    swapDesc.m_SwapEffect = dx::SwapEffect::FlipDiscard;
+    swapDesc.m_uiFlags = bTearing ? dx::kSwapChainFlagAllowTearing : 0u;
+    dx::SwapChainFullscreenDesc fullscreen;
+    CheckHResult(m_pFactory->CreateSwapChainForWindow(GetEngine("Direct")->GetQueue(), m_pWindowHandle, swapDesc,
+                                                      &fullscreen, m_pSwapChain.ReleaseAndGetAddressOf()));
+
+    m_pTextureManager = new DXTextureManager(this);
+    m_pModelManager = new DXModelManager(this);
+    CheckHResult(m_pFactory->MakeWindowAssociation(m_pWindowHandle, dx::kWindowAssociationNoAltEnter));
+    m_uiBackBufferIndex = m_pSwapChain->GetCurrentBackBufferIndex();
+    CheckHResult(m_pDevice->CreateDescriptorHeap(dx::DescriptorHeapType::Rtv, 2, 0, m_pBackBufferViews.ReleaseAndGetAddressOf()));
+    TakeBackBuffers();
+
+    CreatePasses();
+    if (m_pSettings && m_pSettings->IsFullscreen())
+        SetFullscreen(true);
+}
+
+void DX12RenderContext::CreatePasses()
+{
+    const char* const names[] = {"Camera Data", "AABB Data", "Bake Command Data", "Sprite Data", "Debug Lines"};
+    const BufferKind kinds[] = {BufferKind::Constant, BufferKind::Structured, BufferKind::Constant,
+                                BufferKind::Structured, BufferKind::Structured};
+    for (size_t index = 0; index < 5; ++index)
+    {
+        BufferDesc desc;
+        desc.m_Kind = kinds[index];
+        desc.m_sName = names[index];
+        m_mBuffers[names[index]] = new DXBuffer(this, desc);
+    }
+    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipLinear, dx::AddressMode::Wrap));
+    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipPoint, dx::AddressMode::Wrap));
+    StructuredBufferDesc volume;
+    volume.m_uiUsage = 1;
+    volume.m_uiElementSize = 4;
+    volume.m_bTwoCopies = true;
+    volume.m_Format = dx::Format::R8G8B8A8Unorm;
+    volume.m_sName = "Voxel Data Mapper";
+    m_pColorVolume = new DXStructuredBuffer(this, volume, false);
+    m_vStructuredBuffers.push_back(m_pColorVolume);
+    AddColorVolumeListener();
+    StructuredBufferDesc particles;
+    particles.m_uiElementSize = 16;
+    particles.m_Format = dx::Format::Unknown;
+    particles.m_sName = "Particle Mapper";
+    m_vStructuredBuffers.push_back(new DXStructuredBuffer(this, particles, false));
+}
+
+void DX12RenderContext::TakeBackBuffers()
+{
+    for (uint32_t index = 0; index < 2; ++index)
+    {
+        CheckHResult(m_pSwapChain->GetBuffer(index, m_pBackBuffers[index].ReleaseAndGetAddressOf()));
+        m_BackBufferStates[index] = dx::kStatePresent;
+        const dx::CpuDescriptorHandle handle{m_pBackBufferViews->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
+                                             index * m_pDevice->GetDescriptorHandleIncrementSize(dx::DescriptorHeapType::Rtv)};
+        m_pDevice->CreateRenderTargetView(m_pBackBuffers[index].Get(), nullptr, handle);
+        for (auto& [name, pPass] : m_mPasses)
+            if (DXView* pView = pPass->GetSwapChainTarget(index))
+            {
+                pView->SetResource(m_pBackBuffers[index].Get());
+                pView->Register(pPass, index, ViewKind::RenderTarget);
+            }
+    }
+}
+
+void DX12RenderContext::PrepareEngine(DXCommandEngine* pEngine)
+{
+    if (pEngine->GetFenceValue() > 0)
+        pEngine->ResetFence();
+    pEngine->Reset();
+    pEngine->Begin();
+}
+
+void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
+{
+    const CameraBlock& camera = m_CameraBlock;
+    const float s = m_fResolutionScale;
+    const float renderWidth = static_cast<float>(
+        static_cast<uint32_t>(static_cast<float>(static_cast<uint32_t>(static_cast<float>(m_uiWidth) * s)) * s));
+    const float renderHeight = static_cast<float>(
+        static_cast<uint32_t>(static_cast<float>(static_cast<uint32_t>(static_cast<float>(m_uiHeight) * s)) * s));
+    pCameraData->Reset();
+    pCameraData->AddMatrix(camera.m_ViewProjection);
+    pCameraData->AddMatrix(camera.m_CameraWorld);
+    pCameraData->AddVector(glm::vec4(glm::vec3(camera.m_CameraPosition), 1.0f));
+    pCameraData->AddVector(glm::vec4(glm::vec3(camera.m_VolumeOrigin), 1.0f));
+    pCameraData->AddVector(glm::vec4(renderWidth, renderHeight, camera.m_bOrthographic ? 0.0f : camera.m_fProjectionYScale,
+                                     camera.m_fAspectRatio));
+    pCameraData->AddVector(glm::vec4(glm::normalize(glm::vec3(-0.4f, -0.8f, 0.6f)), 0.0f));
+    pCameraData->AddValue(m_VolumeSize.x);
+    pCameraData->AddValue(m_VolumeSize.y);
+    pCameraData->AddValue(m_VolumeSize.z);
+    pCameraData->AddValue(1u);
+    pCameraData->AddValue(m_pSettings ? m_pSettings->GetResolutionScale() : 1.0f);
+    pCameraData->AddValue(m_fFade);
+    pCameraData->AddValue(m_uiParticleCount);
+    pCameraData->AddValue(static_cast<uint32_t>(m_vVoxelModels.size()));
+    pCameraData->Upload();
+    m_bCameraDataChanged = false;
+}
+
+void DX12RenderContext::ClearBackBuffer(DXCommandEngine* pEngine)
+{
+    const uint32_t index = m_uiBackBufferIndex;
+    dx::Resource* pBuffer = m_pBackBuffers[index].Get();
+    std::vector<dx::ResourceBarrier>& barriers = pEngine->GetPendingBarriers();
+    barriers.push_back(dx::ResourceBarrier::Transition(pBuffer, m_BackBufferStates[index], dx::kStateRenderTarget));
+    pEngine->FlushBarriers();
+    const dx::CpuDescriptorHandle handle{m_pBackBufferViews->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
+                                         index * m_pDevice->GetDescriptorHandleIncrementSize(dx::DescriptorHeapType::Rtv)};
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    pEngine->GetCommandList()->ClearRenderTargetView(handle, black, 0, nullptr);
+    barriers.push_back(dx::ResourceBarrier::Transition(pBuffer, dx::kStateRenderTarget, dx::kStatePresent));
+    m_BackBufferStates[index] = dx::kStatePresent;
+    pEngine->FlushBarriers();
+}
+
+bool DX12RenderContext::RenderFrame()
+{
+    KM_PROFILE_EVENT("Rendercontext");
+    KM_PROFILE_FUNCTION();
+    RunDeferredCalls();
+    if (GameTimer* pTimer = m_pPlatform ? m_pPlatform->GetFrameTimer() : nullptr)
+    {
+        m_fRateAccumulator += static_cast<float>(pTimer->GetElapsedSeconds());
+        if (m_fRateAccumulator >= 1.0f)
+        {
+            m_fRateAccumulator = std::fmod(m_fRateAccumulator, 1.0f);
+            m_uiVoxelImagesPerSecond = m_uiVoxelImageCounter;
+            m_uiVoxelImageCounter = 0;
+        }
+    }
+    DXBuffer* pDebugLines = GetBuffer("Debug Lines");
+    DXBuffer* pCameraData = GetBuffer("Camera Data");
+    DXBuffer* pAABBData = GetBuffer("AABB Data");
+    DXBuffer* pSpriteData = GetBuffer("Sprite Data");
+    RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
+    RenderPass* pParticles = Find(m_mPasses, std::string("Particles"));
+    RenderPass* pVoxel = Find(m_mPasses, std::string("Voxel"));
+    RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
+    RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
+    DXCommandEngine* pVDirect = GetEngine("VDirect");
+    DXCommandEngine* pDirect = GetEngine("Direct");
+
+    if (!m_bDebugLinesEnabled && !m_bDebugTargetClean)
+        m_vDebugLineVertices.clear();
+
+    if (pVDirect->IsIdle())
+    {
+        PrepareEngine(pDirect);
+        pDirect->Execute();
+        pDirect->ResetFence();
+        ++m_uiVoxelImageCounter;
+        FillCameraData(pCameraData);
+        if (m_bColorVolumeChanged)
+        {
+            pAABBData->Reset();
+            pAABBData->SetData(m_vVoxelModels.data(), sizeof(VoxelModelRecord),
+                               static_cast<uint32_t>(m_vVoxelModels.size()));
+            pAABBData->Upload();
+            // Lowered only here: a change made while the voxel image was busy is uploaded with the
+            // next voxel image instead of being dropped.
+            m_bColorVolumeChanged = false;
+        }
+        PrepareEngine(pVDirect);
+        for (RenderPass* pPass : {pParticles, pVoxel})
+            if (pPass)
+                pPass->Begin(pVDirect);
+        pVDirect->FlushBarriers();
+        for (RenderPass* pPass : {pParticles, pVoxel})
+            if (pPass)
+            {
+                pPass->Render(pVDirect);
+                pPass->End(pVDirect);
+                pVDirect->FlushBarriers();
+            }
+        pVDirect->Execute();
+    }
+
+    // The screen's buffers are rewritten only once "Direct" has finished reading them.
+    if (!pDirect->IsIdle())
+        return false;
+    pSpriteData->Reset();
+    pSpriteData->SetData(m_vSprites.data(), sizeof(SpriteRecord), static_cast<uint32_t>(m_vSprites.size()));
+    pSpriteData->Upload();
+    const bool bDebug = m_bDebugLinesEnabled || !m_bDebugTargetClean;
+    if (bDebug)
+    {
+        pDebugLines->Reset();
+        pDebugLines->SetData(m_vDebugLineVertices.data(), sizeof(DebugLineVertex),
+                             static_cast<uint32_t>(m_vDebugLineVertices.size()));
+        pDebugLines->Upload();
+    }
+
+    PrepareEngine(pDirect);
+    if (pPost)
+    {
+        pPost->Begin(pDirect);
+        if (pUI)
+            pUI->Begin(pDirect);
+        if (bDebug && pDebugPass)
+            pDebugPass->Begin(pDirect);
+        pDirect->FlushBarriers();
+        if (pUI)
+            pUI->Render(pDirect);
+        if (bDebug && pDebugPass)
+        {
+            pDebugPass->Render(pDirect);
+            pDebugPass->End(pDirect);
+        }
+        if (pUI)
+            pUI->End(pDirect);
+        pDirect->FlushBarriers();
+        pPost->Render(pDirect);
+        pPost->End(pDirect);
+        pDirect->FlushBarriers();
+    }
+    else
+    {
+        ClearBackBuffer(pDirect);
+    }
+    pDirect->Execute();
+    if (!m_bDebugLinesEnabled && !m_bDebugTargetClean)
+        m_bDebugTargetClean = true;
+    else if (m_bDebugLinesEnabled)
+        m_bDebugTargetClean = false;
+    return true;
+}
+
+bool DX12RenderContext::Present()
+{
+    if (DeferToMainThread([this] { Present(); }))
+        return false;
+    if (!RenderFrame())
+        return false;
+    const bool bVSync = m_pSettings && m_pSettings->IsVSyncEnabled();
+    const bool bTearing = m_pSettings && m_pSettings->m_bAllowTearing && !bVSync;
+    CheckDeviceHResult(m_pSwapChain->Present(bVSync ? 1 : 0, bTearing ? dx::kPresentFlagAllowTearing : 0u), m_pDevice.Get());
+    m_uiBackBufferIndex = m_pSwapChain->GetCurrentBackBufferIndex();
+    return true;
+}
+
+bool DX12RenderContext::Resize(uint32_t uiWidth, uint32_t uiHeight)
+{
+    if (DeferToMainThread([this, uiWidth, uiHeight] { Resize(uiWidth, uiHeight); }))
+        return false;
+    if (!RenderContext::Resize(uiWidth, uiHeight))
+        return false;
+    for (auto& [name, pEngine] : m_mEngines)
+        pEngine->WaitForGPU();
+    const glm::uvec2 size(static_cast<uint32_t>(static_cast<float>(uiWidth) * m_fResolutionScale),
+                          static_cast<uint32_t>(static_cast<float>(uiHeight) * m_fResolutionScale));
+    for (auto& [name, pPass] : m_mPasses)
+        pPass->OnResize(size);
+    m_pBackBuffers[0].Reset();
+    m_pBackBuffers[1].Reset();
+    const bool bTearing = m_pSettings && m_pSettings->m_bAllowTearing;
+    CheckHResult(m_pSwapChain->ResizeBuffers(2, size.x, size.y, dx::Format::R8G8B8A8Unorm,
+                                             bTearing ? dx::kSwapChainFlagAllowTearing : 0u));
+    TakeBackBuffers();
+    m_uiBackBufferIndex = m_pSwapChain->GetCurrentBackBufferIndex();
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The back end that draws through the graphics layer: picks the adapter, creates the device, the
+// five command engines, the swap chain, the texture and model managers and the passes, and runs the
+// frame sequence. The voxel image is rendered on "VDirect" without the frame waiting for it; the
+// screen is composed on "Direct", and a frame is skipped while "Direct" is still busy.
+#include <vector>
+
+#include "core/platform/rendering/RenderContext.h"
+#include "d3d12/D3D12.h"
+
+class DXCommandEngine;
+class DXBuffer;
+
+class DX12RenderContext : public RenderContext
+{
+public:
+    explicit DX12RenderContext(Platform* pPlatform);
+    ~DX12RenderContext() override;
+
+    void Initialize() override;
+    bool Present() override;
+    bool Resize(uint32_t uiWidth, uint32_t uiHeight) override;
+    void CreatePasses() override;
+
+    dx::Adapter* GetHardwareAdapter();
+    dx::Device* GetDevice() const { return m_pDevice.Get(); }
+    dx::SwapChain* GetSwapChain() const { return m_pSwapChain.Get(); }
+    DXCommandEngine* GetEngine(const std::string& sName) const;
+    DXBuffer* GetBuffer(const std::string& sName) const;
+    // The buffer the frame sequence draws into when no pass composes the screen.
+    dx::Resource* GetBackBuffer(uint32_t uiIndex) const;
+    uint32_t GetVoxelImageCounter() const { return m_uiVoxelImageCounter; }
+
+protected:
+    // The frame sequence; false when the frame was skipped.
+    bool RenderFrame();
+
+private:
+    void PrepareEngine(DXCommandEngine* pEngine);
+    void FillCameraData(DXBuffer* pCameraData);
+    void TakeBackBuffers();
+    void ClearBackBuffer(DXCommandEngine* pEngine);
+
+    dx::Ref<dx::SwapChain> m_pSwapChain;
+    dx::Ref<dx::Factory> m_pFactory;
+    dx::Ref<dx::Device> m_pDevice;
+    dx::Ref<dx::Resource> m_pBackBuffers[2];
+    uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
+    dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
+};

@@ -1,0 +1,23 @@
+#include "core/platform/rendering/dx12/DXHelper.h"
+
+#include "win32/Debug.h"
+
+void CheckHResult(dx::Result result)
+{
+    if (dx::Succeeded(result))
+        return;
+    win32::OutputDebugString("Failure with HRESULT:  " + dx::ResultText(result) + "\n");
+    win32::DebugBreak();
+}
+
+void CheckDeviceHResult(dx::Result result, dx::Device* pDevice)
+{
+    if (dx::Succeeded(result))
+        return;
+    win32::OutputDebugString("Failure with HRESULT:  " + dx::ResultText(result) + "\n");
+    const dx::Result reason = pDevice ? pDevice->GetDeviceRemovedReason() : dx::kOk;
+    win32::OutputDebugString("Device Removed Reason:  " + dx::ResultText(reason) + "\n");
+    win32::DebugBreak();
+}
+
+std::wstring ToWide(const std::string& sText) { return std::wstring(sText.begin(), sText.end()); }

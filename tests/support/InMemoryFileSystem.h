@@ -1,0 +1,47 @@
+#pragma once
+// A file system held in memory for tests: files by path, handles from 1, and switches that make the
+// next opens, writes or renames fail, so that tests can show what a failed save leaves behind.
+#include <map>
+#include <string>
+
+#include "resources/FileSystem.h"
+
+class InMemoryFileSystem final : public FileSystem
+{
+public:
+    uint32_t Open(const char* path, int32_t flags) override;
+    FSResult Close(uint32_t handle) override;
+    FSResult Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
+                  uint64_t* pOutElementsRead = nullptr) override;
+    FSResult ReadAsync(FSReadRequest& request) override;
+    FSResult Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount) override;
+    int64_t GetSize(uint32_t handle) override;
+    int64_t Tell(uint32_t handle) override;
+    FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) override;
+    bool Rename(const char* fromPath, const char* toPath) override;
+    bool Remove(const char* path) override;
+    void Init() override {}
+    void Deinit() override { m_mOpen.clear(); }
+
+    bool Exists(const std::string& path) const { return m_mFiles.count(path) != 0; }
+    const std::string& Contents(const std::string& path) const { return m_mFiles.at(path); }
+    void SetContents(const std::string& path, std::string contents) { m_mFiles[path] = std::move(contents); }
+    const std::map<std::string, std::string>& GetFiles() const { return m_mFiles; }
+    size_t GetOpenCount() const { return m_mOpen.size(); }
+
+    bool m_bFailWrites = false;
+    bool m_bFailRenames = false;
+    bool m_bFailOpensForWriting = false;
+
+private:
+    struct OpenFile
+    {
+        std::string m_sPath;
+        int32_t m_iFlags = 0;
+        uint64_t m_uiPosition = 0;
+    };
+
+    std::map<std::string, std::string> m_mFiles;
+    std::map<uint32_t, OpenFile> m_mOpen;
+    uint32_t m_uiNextHandle = 1;
+};
