@@ -9,6 +9,7 @@
 
 #include "core/ecs/systems/physics/ParticleRecord.h"
 
+class RenderContext;
 class World;
 
 class PhysicsRenderLink
@@ -16,8 +17,10 @@ class PhysicsRenderLink
 public:
     PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles);
 
-    // The colour volume's cells when it holds exactly uiCellCount of them, else null.
+    // The colour volume's cells when it holds exactly uiCellCount of them, else null: a volume set
+    // here, else the render context's current copy.
     uint32_t* GetColourCells(size_t uiCellCount) const;
+    // Raises the render context's changed flag as well.
     void MarkColourChanged();
     bool IsColourChanged() const { return m_bColourChanged; }
     void ClearColourChanged() { m_bColourChanged = false; }
@@ -26,7 +29,8 @@ public:
 
     ParticleRecord* GetParticles() { return m_vParticles.data(); }
     const std::vector<ParticleRecord>& GetParticleRecords() const { return m_vParticles; }
-    void SetParticleCount(uint32_t uiCount) { m_uiParticleCount = uiCount; }
+    // Tells the render context how many records to draw.
+    void SetParticleCount(uint32_t uiCount);
     uint32_t GetParticleCount() const { return m_uiParticleCount; }
 
     void DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColour);
@@ -34,6 +38,10 @@ public:
     void DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColour);
 
 private:
+    // The application's render context; none for a world without an application or a headless run
+    // that never created one.
+    RenderContext* GetRenderContext() const;
+
     World* m_pWorld;
     uint32_t* m_puiColourCells = nullptr;
     size_t m_uiColourCellCount = 0;
