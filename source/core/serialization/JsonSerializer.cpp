@@ -1523,18 +1523,26 @@ bool JsonSerializer::ReadWorld(World* pWorld, const rapidjson::Value& document)
         LogError("World document refused: " + reason);
         return false;
     }
-    return BuildWorld(pWorld, layout);
+    // The id counter is raised past the largest stored id; one near the top of the range would make
+    // it wrap and hand out ids that are in use.
+    uint64_t uiHighestId = 0;
+    for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
+        uiHighestId = std::max(uiHighestId, GetHighestEntityID(layout.GetRootEntities(i)));
+    if (uiHighestId > MaxStoredEntityId)
+    {
+        LogError("World document refused: entity id " + std::to_string(uiHighestId) + " is above " +
+                 std::to_string(MaxStoredEntityId));
+        return false;
+    }
+    return BuildWorld(pWorld, layout, uiHighestId);
 }
 
-bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout)
+bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint64_t uiHighestId)
 {
     pWorld->SetGroundTexture(layout.GetGroundTexture());
 
     // Raised before any entity is built, so that no id drawn meanwhile on another thread collides
     // with one of the file's.
-    uint64_t uiHighestId = 0;
-    for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
-        uiHighestId = std::max(uiHighestId, GetHighestEntityID(layout.GetRootEntities(i)));
     if (uiHighestId > 0)
         Entity::RaiseIdCounterPast(uiHighestId);
 

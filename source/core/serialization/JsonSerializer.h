@@ -133,6 +133,8 @@ public:
     // than any document the engine writes: their readers and copies recurse along the nesting.
     bool ParseDocument(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument);
     static constexpr uint32_t MaxDocumentDepth = 512;
+    // Stored entity ids above this are refused: the id counter must stay far from wrapping.
+    static constexpr uint64_t MaxStoredEntityId = 1ull << 62;
 
     void LogError(const std::string& message) const;
 
@@ -146,7 +148,7 @@ private:
     // The path's extension (the text after its last dot, the whole path without one) is exactly this.
     static bool HasExtension(const std::string& path, const std::string& extension);
     bool ReadDocumentFile(const std::string& path, const char* kind, rapidjson::Document& outDocument);
-    bool BuildWorld(World* pWorld, const WorldDocument& layout);
+    bool BuildWorld(World* pWorld, const WorldDocument& layout, uint64_t uiHighestId);
 
     bool LoadObjectInstance(rttr::instance object, const std::string& path, ObjectLoadResult* pOutResult);
     bool SaveObjectInstance(const rttr::instance& object, const std::string& path);

@@ -237,6 +237,8 @@ TEST_F(WorldFileTest, MalformedWorldDocumentsAreRefusedWholeWithTheirReason)
          refused + "missing or malformed \"Chunks\""},
         {std::string(FlatText).replace(std::string(FlatText).find("RootEntities"), 12, "Roots"),
          refused + "missing or malformed \"RootEntities\""},
+        {replaced("\"ID\":41", "\"ID\":18446744073709551615"),
+         refused + "entity id 18446744073709551615 is above 4611686018427387904"},
         {std::string(FlatText).replace(std::string(FlatText).find("300.5"), 5, "0"),
          refused + "missing or malformed \"GridSize\""},
     };
