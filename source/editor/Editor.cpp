@@ -51,13 +51,14 @@ void Editor::AutoSaveWorld()
         return;
     m_bAutoSaveInProgress = true;
     Logger& logger = m_pApplication->GetLogger();
-    m_pApplication->GetJsonSerializer().SaveWorld(AutoSavePath(pWorld->GetPath()), pWorld, [this, &logger](bool bSaved) {
+    const auto onSaved = [this, &logger](bool bSaved) {
         if (bSaved)
             logger.Log(kLogInfo, "Editor", "Auto-Save world successfully!");
         else
             logger.Log(kLogError, "Editor", "Auto-Save world failed!");
         m_bAutoSaveInProgress = false;
-    });
+    };
+    m_pApplication->GetJsonSerializer().SaveWorld(AutoSavePath(pWorld->GetPath()), pWorld, onSaved);
 }
 
 bool Editor::IsAutoSaveCountdownRunning() const

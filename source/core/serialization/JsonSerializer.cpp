@@ -1451,7 +1451,8 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
             if (pChunk->IsLoaded() || coordinates.x < 0 || coordinates.y < 0 ||
                 static_cast<uint32_t>(coordinates.x) >= grid.x || static_cast<uint32_t>(coordinates.y) >= grid.y)
                 continue;
-            rapidjson::Value& roots = vRoots[static_cast<size_t>(coordinates.x) + static_cast<size_t>(coordinates.y) * grid.x];
+            const size_t uiIndex = static_cast<size_t>(coordinates.x) + static_cast<size_t>(coordinates.y) * grid.x;
+            rapidjson::Value& roots = vRoots[uiIndex];
             for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
             {
                 roots.PushBack(rapidjson::Value(stored, allocator), allocator);
@@ -1558,8 +1559,9 @@ bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint
                 AddEntityToWorld(pWorld, pEntity);
         }
         const glm::vec3& grid = layout.GetPhysicsGrid();
-        pWorld->SetChunkSystem(new ChunkSystem(pWorld, {}, glm::uvec2(DefaultChunkSize, DefaultChunkSize),
-                                               glm::uvec2(static_cast<uint32_t>(grid.x), static_cast<uint32_t>(grid.z))));
+        const glm::uvec2 worldSize(static_cast<uint32_t>(grid.x), static_cast<uint32_t>(grid.z));
+        pWorld->SetChunkSystem(
+            new ChunkSystem(pWorld, {}, glm::uvec2(DefaultChunkSize, DefaultChunkSize), worldSize));
         return true;
     }
 
