@@ -12,6 +12,7 @@
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/GLRenderContext.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/window/WINWindowContext.h"
 #include "win32/Window.h"
 
@@ -55,6 +56,7 @@ void Platform::Initialize()
                                             static_cast<uint32_t>(desktop.bottom - desktop.top));
         pWindow->Initialize();
         m_pRenderContext->Initialize();
+        m_ImguiSystem.SetRenderBackEnd(new DXImContext(static_cast<DX12RenderContext*>(m_pRenderContext)));
         m_pInputContext->Initialize(pWindow);
         break;
     }

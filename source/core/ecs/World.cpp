@@ -360,6 +360,12 @@ float World::GetDeltaTime() const
     return pTimer ? static_cast<float>(pTimer->GetElapsedSeconds()) : 0.0f;
 }
 
+void World::Explode(const glm::vec3& centre, float fRadius, float fMinForce, float fMaxForce)
+{
+    if (m_pPhysicsSystem)
+        m_pPhysicsSystem->Explode(centre, fRadius, fMinForce, fMaxForce);
+}
+
 void World::SetMainCamera(Camera* pCamera)
 {
     if (m_pMainCamera)

@@ -68,6 +68,8 @@ public:
     void RegisterComponents(const std::vector<Component*>& vComponents);
     void DeleteEntityFromLists(Entity* pEntity);
     float GetDeltaTime() const;
+    // Carves the terrain around the centre through the physics system.
+    void Explode(const glm::vec3& centre, float fRadius, float fMinForce, float fMaxForce);
 
     // A push (replace false) of the world below the top returns to it instead of reading it again.
     void OpenWorld(const std::string& sPath, bool bReplace);

@@ -19,6 +19,8 @@ std::string FileText(const char* path)
 TEST(FirstStart, WritesTheDefaultSettingsFilesAndReadsThemBackUnchanged)
 {
     TempDirectory directory;
+    // The render context compiles the engine's shaders from the working directory at start-up.
+    std::filesystem::create_directory_symlink(std::filesystem::path(KM_SOURCE_DIR) / "Engine", "Engine");
     {
         KestamorApp application;
         application.StartUp();

@@ -133,7 +133,11 @@ void RenderContext::Initialize()
         }
 }
 
-ImageRecord* RenderContext::LoadTexture(const std::string& sPath) { return TextureManager::LoadTextureFile(sPath); }
+ImageRecord* RenderContext::LoadTexture(const std::string& sPath)
+{
+    Application* pApplication = m_pPlatform->GetApplication();
+    return TextureManager::LoadTextureFile(sPath, pApplication->GetFileSystem(), &pApplication->GetLogger());
+}
 
 void RenderContext::WaitForGPU()
 {

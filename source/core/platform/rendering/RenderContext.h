@@ -103,6 +103,7 @@ public:
     uint32_t GetVoxelImagesPerSecond() const { return m_uiVoxelImagesPerSecond; }
     // The top world's particle count; the physics system sets it each step.
     void SetParticleCount(uint32_t uiCount) { m_uiParticleCount = uiCount; }
+    uint32_t GetParticleCount() const { return m_uiParticleCount; }
     Platform* GetPlatform() const { return m_pPlatform; }
     Settings* GetSettings() const { return m_pSettings; }
     TextureManager* GetTextureManager() const { return m_pTextureManager; }

@@ -2,26 +2,68 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <stb_image.h>
 
+#include "core/Logger.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
+#include "resources/FileSystem.h"
 
-ImageRecord* TextureManager::LoadTextureFile(const std::string& sPath)
+namespace
+{
+// Textures beyond these are refused before anything is decoded: the file's own header decides how
+// much the decoder allocates.
+constexpr int64_t kLargestTextureFileBytes = 256ll * 1024 * 1024;
+constexpr int kLargestTextureSide = 16384;
+
+void LogTextureError(Logger* pLogger, const char* pText, const std::string& sPath)
+{
+    if (pLogger)
+        pLogger->Log(2, "RenderContext", pText + sPath);
+}
+
+bool ReadWholeFile(FileSystem& fileSystem, const std::string& sPath, std::vector<uint8_t>& vOutBytes)
+{
+    const uint32_t handle = fileSystem.Open(sPath.c_str(), FS_READ | FS_BINARY);
+    if (handle == 0)
+        return false;
+    const int64_t size = fileSystem.GetSize(handle);
+    bool bRead = size > 0 && size <= kLargestTextureFileBytes;
+    if (bRead)
+    {
+        vOutBytes.resize(static_cast<size_t>(size));
+        bRead = fileSystem.Read(handle, vOutBytes.data(), 1, vOutBytes.size()) == FSR_SUCCESS;
+    }
+    fileSystem.Close(handle);
+    if (!bRead)
+        vOutBytes.clear();
+    return true;
+}
+} // namespace
+
+ImageRecord* TextureManager::LoadTextureFile(const std::string& sPath, FileSystem* pFileSystem, Logger* pLogger)
 {
     ImageRecord* pImage = new ImageRecord();
+    std::vector<uint8_t> vBytes;
+    if (!pFileSystem || !ReadWholeFile(*pFileSystem, sPath, vBytes))
+    {
+        LogTextureError(pLogger, "Failed to load texture with path: ", sPath);
+        return pImage;
+    }
+    const int byteCount = static_cast<int>(vBytes.size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pDecoded = stbi_load(sPath.c_str(), &width, &height, &channels, 4);
+    stbi_uc* pDecoded = nullptr;
+    if (byteCount > 0 && stbi_info_from_memory(vBytes.data(), byteCount, &width, &height, &channels) && width > 0 &&
+        height > 0 && width <= kLargestTextureSide && height <= kLargestTextureSide)
+        pDecoded = stbi_load_from_memory(vBytes.data(), byteCount, &width, &height, &channels, 4);
     if (!pDecoded)
-        return pImage;
-    // Sizes beyond what a texture can hold are refused rather than allocated.
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
     {
-        stbi_image_free(pDecoded);
+        LogTextureError(pLogger, "Failed to parse texture with path: ", sPath);
         return pImage;
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

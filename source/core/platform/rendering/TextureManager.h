@@ -9,6 +9,8 @@ class CommandEngine;
 class DXView;
 struct ImageRecord;
 struct TextureGpuBinding;
+class FileSystem;
+class Logger;
 
 class TextureManager
 {
@@ -26,8 +28,9 @@ public:
     // Frees the texture's slot and view and clears what the texture held of them.
     virtual void ReleaseTexture(TextureGpuBinding* pTexture);
 
-    // Decodes to 32-bit RGBA; the caller owns the record, whose pixels are null on failure.
-    static ImageRecord* LoadTextureFile(const std::string& sPath);
+    // Reads the file through the file system and decodes it to 32-bit RGBA; the caller owns the
+    // record, whose pixels are null on failure (logged).
+    static ImageRecord* LoadTextureFile(const std::string& sPath, FileSystem* pFileSystem, Logger* pLogger);
 
     DXView* GetView(uint32_t uiSlot) const;
 

@@ -11,7 +11,7 @@
 #include "core/platform/audio/FMODContext.h"
 #include "resources/FMODSoundReference.h"
 #include "support/TempDirectory.h"
-#include "core/platform/audio/MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 
 namespace
 {
@@ -320,12 +320,14 @@ TEST_F(FMODContextTest, SideFileGivesLoopPointsInCNotationWhetherOrNotTheSoundLo
         {"beyond 32 bits", "4294967296;7;", 0, 0},
         {"negative", "-3;7;", 0, 0},
     };
-    MemoryFileSystem files;
+    InMemoryFileSystem files;
     for (const Case& testCase : cases)
     {
         for (const char* path : {"Theme.ogg", "Missing.ogg"})
         {
-            files.m_Files = {{std::string(path) + ".cfg", testCase.content}};
+            files.Remove("Theme.ogg.cfg");
+            files.Remove("Missing.ogg.cfg");
+            files.SetContents(std::string(path) + ".cfg", testCase.content);
             FMODSoundReference sound(path);
             sound.SetAudioContext(&m_Context);
             sound.SetFileSystem(&files);
@@ -334,7 +336,8 @@ TEST_F(FMODContextTest, SideFileGivesLoopPointsInCNotationWhetherOrNotTheSoundLo
             EXPECT_EQ(sound.GetLoopEnd(), testCase.end) << testCase.name << " " << path;
         }
     }
-    files.m_Files.clear();
+    files.Remove("Theme.ogg.cfg");
+    files.Remove("Missing.ogg.cfg");
     FMODSoundReference plain("Theme.ogg");
     plain.SetAudioContext(&m_Context);
     plain.SetFileSystem(&files);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <imgui.h>
 
 #include "KestamorApp.h"
@@ -20,6 +22,8 @@ using namespace win32;
 TEST(PlatformFrame, FramesCarryInputIntoImGuiAndCloseEndsTheLoop)
 {
     TempDirectory directory;
+    // The render context compiles the engine's shaders from the working directory at start-up.
+    std::filesystem::create_directory_symlink(std::filesystem::path(KM_SOURCE_DIR) / "Engine", "Engine");
     SetWindowBackend(WindowBackend::Headless);
     ClearMessageQueue();
     {

@@ -3,11 +3,39 @@
 #include <rttr/registration>
 
 #include "core/ecs/Entity.h"
+#include "core/ecs/RttrAccessModifier.h"
+#include "core/ecs/Transform.h"
+
+glm::vec3 BoxCollider::GetMin() const
+{
+    return m_pTransform->GetWorldPosition() - m_vHalfSize;
+}
+
+glm::vec3 BoxCollider::GetMax() const
+{
+    return m_pTransform->GetWorldPosition() + m_vHalfSize;
+}
+
+void BoxCollider::SetBoxSize(const glm::vec3& size)
+{
+    m_vSize = glm::abs(size);
+    m_vHalfSize = m_vSize * 0.5f;
+}
+
+void BoxCollider::SetSize(const glm::vec3* pSize)
+{
+    if (!pSize)
+        return;
+    m_vSize = *pSize;
+    m_vHalfSize = m_vSize * 0.5f;
+}
 
 RTTR_REGISTRATION
 {
     using namespace rttr;
     registration::class_<BoxCollider>("BoxCollider")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
-        .constructor<Entity*>()(policy::ctor::as_std_shared_ptr);
+        .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
+        .property("Size", &BoxCollider::GetBoxSize, &BoxCollider::SetBoxSize)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Auto Fit", &BoxCollider::GetAutoFit, &BoxCollider::SetAutoFit)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The only concrete collision shape: an axis-aligned box centred on the entity's world position.
+#include <glm/glm.hpp>
+
 #include "core/ecs/systems/physics/Collider.h"
 
 class BoxCollider : public Collider
@@ -7,5 +9,24 @@ class BoxCollider : public Collider
 public:
     explicit BoxCollider(Entity* pOwner) : Collider(pOwner) {}
 
+    // Corners from the owner's current world position.
+    glm::vec3 GetMin() const;
+    glm::vec3 GetMax() const;
+
+    const glm::vec3& GetBoxSize() const { return m_vSize; }
+    // Stores the absolute size.
+    void SetBoxSize(const glm::vec3& size);
+    // Stores the size as given (a model frame's size); null is ignored.
+    void SetSize(const glm::vec3* pSize);
+    const glm::vec3& GetHalfSize() const { return m_vHalfSize; }
+    // The inspector's fit button: nothing to read back. Entities carry no voxel renderer to fit to
+    // yet, so the box keeps its size.
+    bool GetAutoFit() const { return false; }
+    void SetAutoFit(bool) {}
+
     RTTR_ENABLE(Collider)
+
+private:
+    glm::vec3 m_vSize{0.0f};
+    glm::vec3 m_vHalfSize{0.0f};
 };

@@ -4,6 +4,21 @@
 
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
+#include "core/ecs/Transform.h"
+#include "core/ecs/World.h"
+#include "core/ecs/systems/physics/PhysicsSystem.h"
+
+void Collider::Awake()
+{
+    const World* pWorld = m_pOwner ? m_pOwner->GetWorld() : nullptr;
+    const PhysicsSystem* pPhysics = pWorld ? pWorld->GetPhysicsSystem() : nullptr;
+    if (!pPhysics || !m_pTransform)
+    {
+        m_vGridCell = glm::vec3(-1.0f);
+        return;
+    }
+    m_vGridCell = pPhysics->GetGrid().WorldToGrid(m_pTransform->GetWorldPosition(), false);
+}
 
 void Collider::SetVoxelPreciseCollision(bool bVoxelPrecise)
 {
@@ -18,6 +33,11 @@ RTTR_REGISTRATION
     registration::class_<Collider>("Collider")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
+        .property("Ignore Voxels", &Collider::m_bIgnoreVoxels)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Trigger", &Collider::m_bTrigger)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Continuous Voxel Collision",
+                  &Collider::m_bContinuousVoxelCollision)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Continuous Collision", &Collider::m_bContinuousCollision)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Voxel Precise Collision", &Collider::IsVoxelPreciseCollision,
                   &Collider::SetVoxelPreciseCollision)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -9,9 +12,16 @@
 #include "core/Settings.h"
 #include "core/application/Application.h"
 #include "core/platform/GameTimer.h"
+#include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/RenderPass.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/DXHelper.h"
+#include "core/platform/rendering/dx12/DXShaderCompiler.h"
+#include "core/platform/rendering/dx12/passes/DebugPass.h"
+#include "core/platform/rendering/dx12/passes/ParticlePass.h"
+#include "core/platform/rendering/dx12/passes/PostProcessingPass.h"
+#include "core/platform/rendering/dx12/passes/UIPass.h"
+#include "core/platform/rendering/dx12/passes/VoxelPass.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
@@ -70,6 +80,8 @@ DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
 }
 
 DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
+
+RenderPass* DX12RenderContext::GetPass(const std::string& sName) const { return Find(m_mPasses, sName); }
 
 dx::Resource* DX12RenderContext::GetBackBuffer(uint32_t uiIndex) const
 {
@@ -175,7 +187,9 @@ void DX12RenderContext::CreatePasses()
     volume.m_uiUsage = 1;
     volume.m_uiElementSize = 4;
     volume.m_bTwoCopies = true;
-    volume.m_Format = dx::Format::R8G8B8A8Unorm;
+    // The shaders read the words whole and unpack them: the graphics layer's shader compiler gives
+    // typed storage buffers no format of their own, so the view's format must be 32-bit words.
+    volume.m_Format = dx::Format::R32Uint;
     volume.m_sName = "Voxel Data Mapper";
     m_pColorVolume = new DXStructuredBuffer(this, volume, false);
     m_vStructuredBuffers.push_back(m_pColorVolume);
@@ -184,7 +198,86 @@ void DX12RenderContext::CreatePasses()
     particles.m_uiElementSize = 16;
     particles.m_Format = dx::Format::Unknown;
     particles.m_sName = "Particle Mapper";
-    m_vStructuredBuffers.push_back(new DXStructuredBuffer(this, particles, false));
+    DXStructuredBuffer* pParticles = new DXStructuredBuffer(this, particles, false);
+    m_vStructuredBuffers.push_back(pParticles);
+
+    Sampler* pLinear = m_vSamplers[0];
+    Sampler* pPoint = m_vSamplers[1];
+    DXBuffer* pCameraData = GetBuffer("Camera Data");
+    const std::string shaders = "Engine/Assets/Shaders/";
+    auto compile = [this, &shaders](const std::string& sName, ShaderType type) {
+        m_vShaders.push_back(CompileShader(shaders + sName, type));
+        return m_vShaders.back();
+    };
+
+    Shader* pVertex = compile("Particles.vs", ShaderType::Vertex);
+    Shader* pPixel = compile("Particles.ps", ShaderType::Pixel);
+    auto* pParticlePass = new ParticlePass(this, pVertex, pPixel, pPoint, pCameraData, pParticles);
+    m_mPasses["Particles"] = pParticlePass;
+    m_pParticlePass = pParticlePass;
+
+    const bool bShadows = !m_pSettings || m_pSettings->IsShadowsEnabled();
+    pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
+    pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
+    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, m_pColorVolume, pCameraData,
+                                     GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0),
+                                     pParticlePass->GetRenderTarget(1));
+    m_mPasses["Voxel"] = pVoxelPass;
+
+    pVertex = compile("Debug.vs", ShaderType::Vertex);
+    pPixel = compile("Debug.ps", ShaderType::Pixel);
+    auto* pDebugPass = new DebugPass(this, pVertex, pPixel, pCameraData, GetBuffer("Debug Lines"));
+    m_mPasses["Debug Renderer"] = pDebugPass;
+
+    pVertex = compile("UIRenderer.vs", ShaderType::Vertex);
+    pPixel = compile("UIRenderer.ps", ShaderType::Pixel);
+    auto* pUIPass = new UIPass(this, pVertex, pPixel, pLinear, pCameraData, GetBuffer("Sprite Data"));
+    m_mPasses["UI Renderer"] = pUIPass;
+
+    // The screen samples the voxel image of the frame after the one the voxel pass draws into.
+    pVoxelPass->NextFrame();
+    DXView* pVoxelImage = pVoxelPass->GetRenderTarget(0);
+    pVoxelPass->NextFrame();
+    pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
+    pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
+    m_mPasses["Post Processing"] = new PostProcessingPass(
+        this, pVertex, pPixel, pLinear, pCameraData,
+        {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
+
+    WarmUpPasses();
+}
+
+void DX12RenderContext::WarmUpPasses()
+{
+    // The software driver compiles a pipeline's code on its first draw; one draw of every pass here
+    // keeps that out of the first frames. Nothing is visible yet: the camera data is all zero.
+    DXCommandEngine* pDirect = GetEngine("Direct");
+    PrepareEngine(pDirect);
+    for (const char* pName : {"Particles", "Voxel", "Debug Renderer", "UI Renderer", "Post Processing"})
+        if (auto* pPass = static_cast<DXRenderPass*>(Find(m_mPasses, std::string(pName))))
+            pPass->WarmUp(pDirect);
+    pDirect->Execute();
+    pDirect->WaitForGPU();
+}
+
+void DX12RenderContext::CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel)
+{
+    DXView* pRendered = pVoxel->GetRenderTarget(0);
+    pVoxel->NextFrame();
+    DXView* pShown = pVoxel->GetRenderTarget(0);
+    pVoxel->NextFrame();
+    if (!pRendered || !pShown || !pRendered->GetResource() || !pShown->GetResource())
+        return;
+    std::vector<dx::ResourceBarrier>& barriers = pDirect->GetPendingBarriers();
+    barriers.push_back(dx::ResourceBarrier::Transition(pShown->GetResource(), pShown->GetState(), dx::kStateCopyDest));
+    barriers.push_back(dx::ResourceBarrier::Transition(pRendered->GetResource(), pRendered->GetState(), dx::kStateCopySource));
+    pDirect->FlushBarriers();
+    pDirect->GetCommandList()->CopyResource(pShown->GetResource(), pRendered->GetResource());
+    barriers.push_back(dx::ResourceBarrier::Transition(pShown->GetResource(), dx::kStateCopyDest, dx::kStatePixelShaderResource));
+    barriers.push_back(dx::ResourceBarrier::Transition(pRendered->GetResource(), dx::kStateCopySource, dx::kStatePixelShaderResource));
+    pShown->SetState(dx::kStatePixelShaderResource);
+    pRendered->SetState(dx::kStatePixelShaderResource);
+    pDirect->FlushBarriers();
 }
 
 void DX12RenderContext::TakeBackBuffers()
@@ -262,6 +355,12 @@ bool DX12RenderContext::RenderFrame()
     KM_PROFILE_EVENT("Rendercontext");
     KM_PROFILE_FUNCTION();
     RunDeferredCalls();
+    ImDrawData* pImDrawData = nullptr;
+    if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope)
+    {
+        ImGui::Render();
+        pImDrawData = ImGui::GetDrawData();
+    }
     if (GameTimer* pTimer = m_pPlatform ? m_pPlatform->GetFrameTimer() : nullptr)
     {
         m_fRateAccumulator += static_cast<float>(pTimer->GetElapsedSeconds());
@@ -290,6 +389,8 @@ bool DX12RenderContext::RenderFrame()
     if (pVDirect->IsIdle())
     {
         PrepareEngine(pDirect);
+        if (pVoxel)
+            CopyVoxelImage(pDirect, pVoxel);
         pDirect->Execute();
         pDirect->ResetFence();
         ++m_uiVoxelImageCounter;
@@ -354,6 +455,10 @@ bool DX12RenderContext::RenderFrame()
             pUI->End(pDirect);
         pDirect->FlushBarriers();
         pPost->Render(pDirect);
+        DXImContext* pImContext = m_pPlatform ? dynamic_cast<DXImContext*>(m_pPlatform->GetImguiSystem().GetRenderBackEnd())
+                                              : nullptr;
+        if (pImContext && pImDrawData)
+            pImContext->Render(pImDrawData, pDirect->GetCommandList());
         pPost->End(pDirect);
         pDirect->FlushBarriers();
     }

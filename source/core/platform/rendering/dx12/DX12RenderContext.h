@@ -10,6 +10,7 @@
 
 class DXCommandEngine;
 class DXBuffer;
+class RenderPass;
 
 class DX12RenderContext : public RenderContext
 {
@@ -30,6 +31,9 @@ public:
     // The buffer the frame sequence draws into when no pass composes the screen.
     dx::Resource* GetBackBuffer(uint32_t uiIndex) const;
     uint32_t GetVoxelImageCounter() const { return m_uiVoxelImageCounter; }
+    // The "Particle Mapper" buffer the physics system sizes and fills.
+    DXStructuredBuffer* GetParticleBuffer() const { return m_vStructuredBuffers.size() > 1 ? m_vStructuredBuffers[1] : nullptr; }
+    RenderPass* GetPass(const std::string& sName) const;
 
 protected:
     // The frame sequence; false when the frame was skipped.
@@ -40,6 +44,9 @@ private:
     void FillCameraData(DXBuffer* pCameraData);
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
+    void WarmUpPasses();
+    // Copies the image the voxel pass finished into the frame the screen samples.
+    void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
     dx::Ref<dx::Factory> m_pFactory;

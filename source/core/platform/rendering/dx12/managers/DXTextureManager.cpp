@@ -1,5 +1,7 @@
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 
+#include "core/application/Application.h"
+
 #include <cstring>
 #include <memory>
 
@@ -97,7 +99,9 @@ bool DXTextureManager::UploadTexture(CommandEngine* pEngine, TextureGpuBinding* 
 {
     if (!pTexture)
         return false;
-    std::unique_ptr<ImageRecord> pImage(LoadTextureFile(pTexture->m_sPath));
+    Application* pApplication = m_pContext->GetPlatform()->GetApplication();
+    std::unique_ptr<ImageRecord> pImage(
+        LoadTextureFile(pTexture->m_sPath, pApplication->GetFileSystem(), &pApplication->GetLogger()));
     if (!pImage->m_pPixels)
         return false;
     const uint32_t slot = CreateTexture(pEngine, pTexture->m_sPath, pImage->m_pPixels, pImage->m_uiWidth,

@@ -1,0 +1,48 @@
+// Shared by every pass: the "Camera Data" constants and small helpers for colours and cells.
+#ifndef KESTAMOR_COMMON_HLSLI
+#define KESTAMOR_COMMON_HLSLI
+
+cbuffer CameraData : register(b0)
+{
+    float4x4 g_ViewProjection;
+    float4x4 g_CameraWorld;
+    float4 g_CameraPosition;
+    float4 g_VolumeOrigin;
+    // Render width, render height, projection y scale (0 when orthographic), aspect ratio.
+    float4 g_RenderInfo;
+    // The direction the light travels.
+    float4 g_LightDirection;
+    uint4 g_VolumeSize;
+    float g_ResolutionScale;
+    float g_Fade;
+    uint g_ParticleCount;
+    uint g_ModelCount;
+};
+
+// A colour word: red in the low byte, alpha in the top byte.
+float4 UnpackColor(uint word)
+{
+    return float4(word & 0xff, (word >> 8) & 0xff, (word >> 16) & 0xff, word >> 24) / 255.0;
+}
+
+bool IsOrthographic()
+{
+    return g_RenderInfo.z == 0.0;
+}
+
+// The direction from the camera through a world point.
+float3 ViewRay(float3 worldPosition)
+{
+    if (IsOrthographic())
+        return normalize(float3(g_CameraWorld._13, g_CameraWorld._23, g_CameraWorld._33));
+    return normalize(worldPosition - g_CameraPosition.xyz);
+}
+
+// Depth in 0..1 of a world point, whichever clip depth range the projection uses.
+float DepthOf(float3 worldPosition)
+{
+    float4 clip = mul(g_ViewProjection, float4(worldPosition, 1.0));
+    return saturate(clip.z / clip.w * 0.5 + 0.5);
+}
+
+#endif

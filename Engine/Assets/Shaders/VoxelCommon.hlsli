@@ -1,0 +1,194 @@
+// The voxel pass's bindings and its ray march of the colour volume, shared by the pixel shaders
+// with and without shadows.
+#ifndef KESTAMOR_VOXEL_COMMON_HLSLI
+#define KESTAMOR_VOXEL_COMMON_HLSLI
+#include "Common.hlsli"
+
+// One voxel-model record: members are scalars so that the layout is the 32 bytes the CPU writes.
+struct ModelRecord
+{
+    float m_PositionX, m_PositionY, m_PositionZ;
+    float m_HalfX, m_HalfY, m_HalfZ;
+    uint m_uiModelHandle;
+    float m_fCameraDistance;
+};
+StructuredBuffer<ModelRecord> g_Models : register(t0);
+// The colour volume: one colour word a cell (red in the low byte), 0 for an empty cell. It is read
+// as plain 32-bit words and unpacked here.
+RWBuffer<uint> g_Volume : register(u0);
+Texture2D<float4> g_ParticleColor : register(t1);
+Texture2D<float> g_ParticleDistance : register(t2);
+SamplerState g_PointSampler : register(s0);
+
+static const uint kMaxSteps = 768;
+static const uint kMaxShadowSteps = 384;
+
+struct VoxelVertex
+{
+    float4 m_Position : SV_Position;
+    float3 m_World : WORLD;
+    nointerpolation uint m_uiInstance : INSTANCE;
+};
+
+struct VoxelOutput
+{
+    float4 m_Color : SV_Target0;
+    float m_Depth : SV_Depth;
+};
+
+float3 ModelCenter(ModelRecord model)
+{
+    return float3(model.m_PositionX, model.m_PositionY, model.m_PositionZ);
+}
+
+float3 ModelHalf(ModelRecord model)
+{
+    return float3(model.m_HalfX, model.m_HalfY, model.m_HalfZ);
+}
+
+bool IsSolid(int3 cell)
+{
+    if (any(cell < 0) || any(cell >= int3(g_VolumeSize.xyz)))
+        return false;
+    uint index = uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z));
+    return g_Volume[index] != 0u;
+}
+
+float4 CellColor(int3 cell)
+{
+    uint index = uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z));
+    return UnpackColor(g_Volume[index]);
+}
+
+// The outward normal of the box face the ray enters through.
+float3 EntryNormal(float3 origin, float3 direction, float3 lower, float3 upper)
+{
+    float3 inverse = 1.0 / direction;
+    float3 near = min((lower - origin) * inverse, (upper - origin) * inverse);
+    if (near.x >= near.y && near.x >= near.z)
+        return float3(-sign(direction.x), 0.0, 0.0);
+    if (near.y >= near.z)
+        return float3(0.0, -sign(direction.y), 0.0);
+    return float3(0.0, 0.0, -sign(direction.z));
+}
+
+// The stretch [t0, t1] of the ray inside the box; t0 > t1 when it misses.
+float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
+{
+    float3 inverse = 1.0 / direction;
+    float3 a = (lower - origin) * inverse;
+    float3 b = (upper - origin) * inverse;
+    float3 near = min(a, b);
+    float3 far = max(a, b);
+    return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
+}
+
+// Walks the cells the ray crosses between t0 and t1 (cell space) and stops at the first solid
+// one; only the stretch inside the box is walked, so the space around the models costs nothing.
+bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entryNormal, uint maxSteps,
+                out int3 hitCell, out float hitT, out float3 normal)
+{
+    hitCell = int3(0, 0, 0);
+    hitT = 0.0;
+    normal = float3(0.0, 1.0, 0.0);
+    float3 start = origin + direction * (t0 + 1e-4);
+    int3 cell = int3(floor(start));
+    int3 stepDirection = int3(sign(direction));
+    float3 inverse = abs(1.0 / direction);
+    float3 next = (float3(cell) + max(float3(stepDirection), 0.0) - start) / direction;
+    next = (t0 + 1e-4) + (direction == 0.0 ? 1e30 : next);
+    float t = t0;
+    float3 entered = entryNormal;
+    for (uint step = 0; step < maxSteps && t <= t1; ++step)
+    {
+        if (IsSolid(cell))
+        {
+            hitCell = cell;
+            hitT = t;
+            normal = entered;
+            return true;
+        }
+        if (next.x < next.y && next.x < next.z)
+        {
+            t = next.x;
+            next.x += inverse.x;
+            cell.x += stepDirection.x;
+            entered = float3(-stepDirection.x, 0.0, 0.0);
+        }
+        else if (next.y < next.z)
+        {
+            t = next.y;
+            next.y += inverse.y;
+            cell.y += stepDirection.y;
+            entered = float3(0.0, -stepDirection.y, 0.0);
+        }
+        else
+        {
+            t = next.z;
+            next.z += inverse.z;
+            cell.z += stepDirection.z;
+            entered = float3(0.0, 0.0, -stepDirection.z);
+        }
+    }
+    return false;
+}
+
+// True when something in the volume lies between the point and the light.
+bool InShadow(float3 surface)
+{
+    float3 direction = -normalize(g_LightDirection.xyz);
+    float2 span = IntersectBox(surface, direction, float3(0.0, 0.0, 0.0), float3(g_VolumeSize.xyz));
+    int3 cell;
+    float t;
+    float3 normal;
+    return MarchCells(surface, direction, max(span.x, 0.0), span.y, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t,
+                      normal);
+}
+
+// Shades the voxel the ray through this pixel hits inside the instance's box and composites the
+// particle nearest the camera; pixels with neither are discarded.
+VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
+{
+    ModelRecord model = g_Models[input.m_uiInstance];
+    float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
+    float3 direction = ViewRay(input.m_World);
+    if (IsOrthographic())
+        origin = input.m_World - g_VolumeOrigin.xyz - direction * 4096.0;
+    float3 lower = max(ModelCenter(model) - ModelHalf(model), 0.0);
+    float3 upper = min(ModelCenter(model) + ModelHalf(model), float3(g_VolumeSize.xyz));
+    float2 span = IntersectBox(origin, direction, lower, upper);
+
+    int2 pixel = int2(input.m_Position.xy);
+    float particleDistance = g_ParticleDistance.Load(int3(pixel, 0));
+    float4 particleColor = g_ParticleColor.Load(int3(pixel, 0));
+    float cameraOffset = IsOrthographic() ? 4096.0 : 0.0;
+
+    int3 cell;
+    float t;
+    float3 normal;
+    bool bHit = span.x <= span.y && MarchCells(origin, direction, max(span.x, 0.0), span.y,
+                                               EntryNormal(origin, direction, lower, upper), kMaxSteps, cell, t, normal);
+    float hitDistance = t - cameraOffset;
+    VoxelOutput output;
+    if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
+    {
+        output.m_Color = float4(particleColor.rgb, 1.0);
+        output.m_Depth = DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset));
+        return output;
+    }
+    if (!bHit)
+        discard;
+
+    float4 albedo = CellColor(cell);
+    float3 hitPoint = origin + direction * t;
+    float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
+    if (bShadows && light > 0.0 && InShadow(hitPoint + normal * 0.01))
+        light = 0.0;
+    // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
+    float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
+    float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
+    output.m_Color = float4(saturate(color), 1.0);
+    output.m_Depth = DepthOf(hitPoint + g_VolumeOrigin.xyz);
+    return output;
+}
+#endif

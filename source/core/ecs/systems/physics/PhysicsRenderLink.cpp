@@ -1,0 +1,68 @@
+#include "core/ecs/systems/physics/PhysicsRenderLink.h"
+
+#include "core/application/Application.h"
+#include "core/ecs/World.h"
+#include "core/platform/rendering/RenderContext.h"
+#include "core/platform/rendering/RenderRecords.h"
+
+PhysicsRenderLink::PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles)
+    : m_pWorld(pWorld), m_vParticles(uiMaxParticles)
+{
+}
+
+RenderContext* PhysicsRenderLink::GetRenderContext() const
+{
+    const Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
+    return pApplication ? pApplication->GetRenderContext() : nullptr;
+}
+
+uint32_t* PhysicsRenderLink::GetColourCells(size_t uiCellCount) const
+{
+    if (m_puiColourCells)
+        return m_uiColourCellCount == uiCellCount ? m_puiColourCells : nullptr;
+    const RenderContext* pContext = GetRenderContext();
+    if (!pContext)
+        return nullptr;
+    const glm::uvec3 size = pContext->GetVolumeSize();
+    if (static_cast<size_t>(size.x) * size.y * size.z != uiCellCount)
+        return nullptr;
+    return pContext->GetColorCells();
+}
+
+void PhysicsRenderLink::MarkColourChanged()
+{
+    m_bColourChanged = true;
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->SetColorVolumeChanged(true);
+}
+
+void PhysicsRenderLink::SetColourVolume(uint32_t* puiCells, size_t uiCount)
+{
+    m_puiColourCells = puiCells;
+    m_uiColourCellCount = puiCells ? uiCount : 0;
+}
+
+void PhysicsRenderLink::SetParticleCount(uint32_t uiCount)
+{
+    m_uiParticleCount = uiCount;
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->SetParticleCount(uiCount);
+}
+
+void PhysicsRenderLink::DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColour)
+{
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->DrawDebugBox(DebugBox{centre, halfExtents, uiColour});
+}
+
+void PhysicsRenderLink::DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColour)
+{
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->DrawDebugLine(DebugLine{start, end, uiColour});
+}
+
+void PhysicsRenderLink::DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColour)
+{
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->DrawDebugSphere(DebugSphere{centre, fRadius, uiColour});
+}

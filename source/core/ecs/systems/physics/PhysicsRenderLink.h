@@ -1,0 +1,51 @@
+#pragma once
+// Everything the physics system hands the renderer, in one place: the colour volume it mirrors voxel
+// changes into, the particle records it writes each step, and its debug shapes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/ecs/systems/physics/ParticleRecord.h"
+
+class RenderContext;
+class World;
+
+class PhysicsRenderLink
+{
+public:
+    PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles);
+
+    // The colour volume's cells when it holds exactly uiCellCount of them, else null: a volume set
+    // here, else the render context's current copy.
+    uint32_t* GetColourCells(size_t uiCellCount) const;
+    // Raises the render context's changed flag as well.
+    void MarkColourChanged();
+    bool IsColourChanged() const { return m_bColourChanged; }
+    void ClearColourChanged() { m_bColourChanged = false; }
+    // Points the mirror at a volume of its own (a headless world, a test).
+    void SetColourVolume(uint32_t* puiCells, size_t uiCount);
+
+    ParticleRecord* GetParticles() { return m_vParticles.data(); }
+    const std::vector<ParticleRecord>& GetParticleRecords() const { return m_vParticles; }
+    // Tells the render context how many records to draw.
+    void SetParticleCount(uint32_t uiCount);
+    uint32_t GetParticleCount() const { return m_uiParticleCount; }
+
+    void DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColour);
+    void DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColour);
+    void DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColour);
+
+private:
+    // The application's render context; none for a world without an application or a headless run
+    // that never created one.
+    RenderContext* GetRenderContext() const;
+
+    World* m_pWorld;
+    uint32_t* m_puiColourCells = nullptr;
+    size_t m_uiColourCellCount = 0;
+    bool m_bColourChanged = false;
+    std::vector<ParticleRecord> m_vParticles;
+    uint32_t m_uiParticleCount = 0;
+};

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "TestScene.h"
+#include "core/platform/rendering/dx12/DXRenderPass.h"
+#include "core/platform/rendering/dx12/objects/DXView.h"
+
+namespace
+{
+// The scene with and without shadows: each image matches its reference, and the two differ where
+// the shadows fall (and only there: the shadowed image is darker, never lighter).
+TEST(RenderPasses, SceneMatchesItsReferencesWithAndWithoutShadows)
+{
+    scene::Image images[2];
+    for (int shadows = 0; shadows < 2; ++shadows)
+    {
+        Application application;
+        auto pContext = scene::CreateContext(application, shadows == 1);
+        scene::Build(*pContext);
+        images[shadows] = scene::RenderFrames(*pContext);
+        ASSERT_EQ(images[shadows].m_uiWidth, scene::kWidth);
+        EXPECT_EQ(scene::MatchReference(images[shadows], shadows ? "scene.png" : "scene-shadowless.png"), "");
+    }
+    const double share = scene::DifferingShare(images[0], images[1], 12);
+    EXPECT_GT(share, 0.01) << "the shadows change part of the image";
+    EXPECT_LT(share, 0.5) << "and leave the rest";
+    long lighter = 0;
+    for (size_t index = 0; index < images[0].m_vPixels.size(); ++index)
+        if (index % 4 != 3 && images[1].m_vPixels[index] > images[0].m_vPixels[index] + 2)
+            ++lighter;
+    EXPECT_EQ(lighter, 0);
+}
+
+// The passes' bindings as the shaders expect them, by name.
+TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, true);
+    struct Expected
+    {
+        const char* m_pPass;
+        std::vector<std::string> m_vNames;
+    };
+    const Expected table[] = {
+        {"Particles", {"Camera Data", "Particle Mapper"}},
+        {"Voxel", {"Camera Data", "AABB Data", "Voxel Data Mapper", "Particles 0 0", "Particles 1 0", "Unbounded Resource 0"}},
+        {"Debug Renderer", {"Camera Data", "Debug Lines"}},
+        {"UI Renderer", {"Camera Data", "Sprite Data", "Unbounded Resource 0"}},
+        {"Post Processing", {"Camera Data", "Voxel 0 1", "UI Renderer 0 0", "Debug Renderer 0 0"}},
+    };
+    for (const Expected& expected : table)
+    {
+        auto* pPass = static_cast<DXRenderPass*>(pContext->GetPass(expected.m_pPass));
+        ASSERT_NE(pPass, nullptr) << expected.m_pPass;
+        for (size_t index = 0; index < expected.m_vNames.size(); ++index)
+            EXPECT_EQ(pPass->GetRootParameterIndex(expected.m_vNames[index]), static_cast<int32_t>(index))
+                << expected.m_pPass << ": " << expected.m_vNames[index];
+        EXPECT_NE(pPass->GetPipelineState(), nullptr) << expected.m_pPass;
+    }
+    // The voxel pass's slots in the shared model heap: both copies of the volume, then the two
+    // particle targets, from slot 0 on, where its unbounded table starts.
+    auto* pVoxel = static_cast<DXRenderPass*>(pContext->GetPass("Voxel"));
+    EXPECT_EQ(pVoxel->GetAllocatedSlots(), (std::vector<uint32_t>{0, 1, 2, 3}));
+}
+
+// A pass that stops having something to draw clears its targets once, still hands them back to
+// the shader-resource state, and then stays idle.
+TEST(RenderPasses, APassThatRunsOutOfWorkClearsOnceAndTransitionsBack)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, false);
+    scene::Build(*pContext);
+    scene::RenderFrames(*pContext);
+    RenderPass* pDebug = pContext->GetPass("Debug Renderer");
+    EXPECT_TRUE(pDebug->HasDrawn());
+    pContext->Clear();
+    pContext->Present();
+    pContext->WaitForGPU();
+    EXPECT_FALSE(pDebug->HasDrawn());
+    EXPECT_FALSE(pDebug->NeedsEnd());
+    EXPECT_EQ(pDebug->GetRenderTarget(0)->GetState(), dx::kStatePixelShaderResource);
+    pContext->Present();
+    pContext->WaitForGPU();
+    EXPECT_FALSE(pDebug->HasDrawn());
+}
+
+// A resize rebuilds the targets of every screen-sized pass at the new size, scaled passes included.
+TEST(RenderPasses, ResizeResizesScreenSizedTargets)
+{
+    Application application;
+    application.GetSettings().SetResolutionScale(0.5f);
+    auto pContext = scene::CreateContext(application, false);
+    EXPECT_EQ(pContext->GetPass("Voxel")->GetSize(), glm::uvec2(scene::kWidth / 2, scene::kHeight / 2));
+    ASSERT_TRUE(pContext->Resize(200, 100));
+    EXPECT_EQ(pContext->GetPass("Voxel")->GetRenderTarget(0)->GetWidth(), 100u);
+    EXPECT_EQ(pContext->GetPass("Particles")->GetRenderTarget(1)->GetHeight(), 50u);
+    EXPECT_EQ(pContext->GetPass("UI Renderer")->GetRenderTarget(0)->GetWidth(), 200u);
+    EXPECT_TRUE(pContext->Present());
+}
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// A file system over files held in memory, with the results and quirks of the real one that its
+// callers depend on: handles from 1 that are never reused, a size query that rewinds, short reads
+// reported as such. Writes can be made to fail, to test that a failed save keeps the old file.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resources/FileSystem.h"
+
+class MemoryFileSystem final : public FileSystem
+{
+public:
+    uint32_t Open(const char* path, int32_t flags) override;
+    FSResult Close(uint32_t handle) override;
+    FSResult Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
+                  uint64_t* pOutElementsRead = nullptr) override;
+    FSResult ReadAsync(FSReadRequest& request) override;
+    FSResult Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount) override;
+    int64_t GetSize(uint32_t handle) override;
+    int64_t Tell(uint32_t handle) override;
+    FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) override;
+    bool Rename(const char* fromPath, const char* toPath) override;
+    bool Remove(const char* path) override;
+    void Init() override {}
+    void Deinit() override { m_mOpen.clear(); }
+
+    void SetFile(const std::string& path, std::vector<uint8_t> bytes) { m_mFiles[path] = std::move(bytes); }
+    void SetFile(const std::string& path, const std::string& text) { SetFile(path, std::vector<uint8_t>(text.begin(), text.end())); }
+    bool HasFile(const std::string& path) const { return m_mFiles.count(path) != 0; }
+    const std::vector<uint8_t>& GetFile(const std::string& path) const { return m_mFiles.at(path); }
+    const std::map<std::string, std::vector<uint8_t>>& GetFiles() const { return m_mFiles; }
+    size_t GetOpenCount() const { return m_mOpen.size(); }
+    // The sizes of the writes made so far, in order.
+    const std::vector<uint64_t>& GetWriteSizes() const { return m_vWriteSizes; }
+    // Opens for writing fail, as in a folder that cannot be written.
+    void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
+    // Every write after this many succeeded ones fails (-1: none fails).
+    void FailWritesAfter(int32_t count) { m_iWritesBeforeFailure = count; }
+
+private:
+    struct OpenFile
+    {
+        std::string m_sPath;
+        int32_t m_iFlags = 0;
+        uint64_t m_uiPosition = 0;
+    };
+
+    std::map<std::string, std::vector<uint8_t>> m_mFiles;
+    std::map<uint32_t, OpenFile> m_mOpen;
+    uint32_t m_uiLastHandle = 0;
+    std::vector<uint64_t> m_vWriteSizes;
+    int32_t m_iWritesBeforeFailure = -1;
+    bool m_bReadOnly = false;
+};
