@@ -27,7 +27,7 @@ public:
     static constexpr uint32_t kMaxChunkSize = 1024;
     static constexpr uint32_t kMaxHeight = 1024;
     static constexpr uint64_t kMaxPhysicsCells = 768ull * 256ull * 768ull;
-    static constexpr uint32_t kMaxParticles = 4u * 1024u * 1024u;
+    static constexpr uint32_t kMaxParticles = 1024u * 1024u;
 
     // False with the reason when the document cannot be read as a world.
     bool Inspect(const rapidjson::Value& document, std::string& outReason);

@@ -179,7 +179,8 @@ TEST_F(WorldFileTest, TheFlatLayoutIsReadWithAllItsEntitiesAtOnce)
         text.replace(text.find("1.02"), 4, szVersion);
         World world(&m_Application);
         ASSERT_TRUE(m_Serializer.ReadWorld(&world, Parse(text))) << szVersion;
-        EXPECT_EQ(world.GetPhysicsSystem()->GetGridSize(), glm::vec3(512.0f, 64.0f, 300.5f));
+        // The voxel grid holds whole cells.
+        EXPECT_EQ(world.GetPhysicsSystem()->GetGridSize(), glm::vec3(512.0f, 64.0f, 300.0f));
         EXPECT_EQ(world.GetPhysicsSystem()->GetVoxelSize(), 2u);
         EXPECT_EQ(world.GetPhysicsSystem()->GetChunkSize(), glm::uvec3(256, 128, 256));
         EXPECT_EQ(world.GetChunkSystem()->GetWorldSize(), glm::uvec2(512, 300));
