@@ -47,6 +47,8 @@ public:
     bool m_bHierarchyVisible = true;
     bool m_bConsoleVisible = true;
     float m_fAutoSaveCountdown = 0.0f;
+    // Set while an auto-save is being written.
+    bool m_bAutoSaveInProgress = false;
 
 private:
     Application* m_pApplication = nullptr;

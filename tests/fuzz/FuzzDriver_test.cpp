@@ -26,6 +26,23 @@ const std::vector<std::string> SettingsSeeds = {
     "\"\\u0000\"",
 };
 
+const std::vector<std::string> WorldAndPrefabSeeds = {
+    R"json({"Version":1.1,"World":{"GroundTexture":"G.png","Physics":{"MaxParticles":10,"VoxelSize":1,"GridSize":[768,128,768]},
+        "ChunkData":{"ChunkGrid":[3,2],"ChunkSize":[256,256],"CameraChunkIndex":[1,1],"Chunks":[{"RootEntities":[]},
+        {"RootEntities":[]},{"RootEntities":[]},{"RootEntities":[{"EntityType":"Camera","ID":5,"IsMainCamera":true,
+        "Components":[{"ComponentType":"Transform","World Position":[300.0,1.0,300.0]},{"ComponentType":"BoxCollider",
+        "Voxel Precise Collision":true}],"Children":[{"EntityType":"Entity","ID":6,"Tags":["a"]}]}]},
+        {"RootEntities":[{"EntityType":"Entity","ID":7}]},{"RootEntities":[]}]}}})json",
+    R"json({"Version":1.02,"World":{"GroundTexture":"","Physics":{"MaxParticles":1,"VoxelSize":2,"GridSize":[64.5,16,64]},
+        "RootEntities":[{"EntityType":"Entity","ID":3,"Name":"N","Enabled":false,"Static":true,"Children":[
+        {"EntityType":"Camera","ID":4,"Children":[]}]},{"EntityType":"Nope"}]}})json",
+    R"json({"Version":1.05,"World":{}})json",
+    R"json({"Prefab":{"EntityType":"Entity","ID":12,"Name":"P","Persistent":true,"Components":[{"ComponentType":
+        "Transform","Local Scale":[2,2,2]},{"ComponentType":"Collider"},{"ComponentType":"Camera"},{}],"Children":[
+        {"EntityType":"Entity","ID":13,"Children":[{"EntityType":"Entity","ID":12}]}]}})json",
+    R"json({"Prefab":{"EntityType":"Camera","IsMainCamera":true,"Children":[7,{"EntityType":"Camera"}]}})json",
+};
+
 // Byte flips, insertions of JSON punctuation, deletions, truncations and splices of two seeds.
 std::string Mutate(const std::vector<std::string>& seeds, std::mt19937& random)
 {
@@ -75,5 +92,14 @@ TEST(SettingsFuzz, SeedsAndTheirMutationsAreRefusedOrReadWithoutHarm)
     std::mt19937 random(20240611u);
     for (int i = 0; i < 10000; ++i)
         Feed(Mutate(SettingsSeeds, random));
+}
+
+TEST(DocumentFuzz, WorldAndPrefabSeedsAndTheirMutationsAreRefusedOrReadWithoutHarm)
+{
+    for (const std::string& seed : WorldAndPrefabSeeds)
+        Feed(seed);
+    std::mt19937 random(20240612u);
+    for (int i = 0; i < 4000; ++i)
+        Feed(Mutate(WorldAndPrefabSeeds, random));
 }
 } // namespace

@@ -123,9 +123,9 @@ bool World::PreLoad(const std::string& sPath)
     return true;
 }
 
-bool World::ReadWorldFile(const std::string&)
+bool World::ReadWorldFile(const std::string& sPath)
 {
-    return false;
+    return m_pApplication && m_pApplication->GetJsonSerializer().LoadWorld(this, sPath);
 }
 
 void World::PreLoad()
@@ -172,6 +172,9 @@ void World::PreTick()
     const size_t uiCount = m_vEntities.size();
     for (size_t index = 0; index < uiCount; ++index)
         m_vEntities[index]->PreTick();
+
+    if (m_pApplication)
+        m_pApplication->GetJsonSerializer().ResolveReferences(this);
 }
 
 void World::Tick(float deltaSeconds)
@@ -444,17 +447,20 @@ void World::OpenWorldAsync(const std::string& sPath, bool)
     if (!pGroup)
         return;
     Application* pApplication = m_pApplication;
+    // The worker only reads and builds the new world, which nothing else can see yet; the failure is
+    // reported and the world placed by the completion, on the main thread.
     pGroup->AddJob<World*>(
         [pApplication, sPath]() -> World* {
             auto* pWorld = new World(pApplication);
             if (pWorld->PreLoad(sPath))
                 return pWorld;
-            pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
             delete pWorld;
             return nullptr;
         },
-        [pApplication](World* pWorld) {
+        [pApplication, sPath](World* pWorld) {
             if (pWorld)
                 pApplication->GetWorldManager().ReplaceWorld(pWorld);
+            else
+                pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         });
 }

@@ -1,9 +1,12 @@
 #include "core/serialization/JsonSerializer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -17,10 +20,18 @@
 #include "core/Settings.h"
 #include "core/VClass.h"
 #include "core/VColor.h"
+#include "core/ecs/Camera.h"
+#include "core/ecs/Chunk.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
+#include "core/ecs/Transform.h"
+#include "core/ecs/World.h"
+#include "core/ecs/systems/AudioSystem.h"
+#include "core/ecs/systems/chunk/ChunkSystem.h"
+#include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/playerprefs/PlayerPrefs.h"
 #include "core/serialization/DocumentFile.h"
+#include "core/serialization/WorldDocument.h"
 
 namespace
 {
@@ -212,6 +223,13 @@ T* PointedObject(const rttr::variant& value)
         return nullptr;
     const rttr::instance object(value);
     return object.is_valid() ? object.try_convert<T>() : nullptr;
+}
+
+// Rows 17 and 18: a pointer to an entity or a component class, stored as an entity id.
+bool IsReferenceType(const rttr::type& type)
+{
+    return type.is_pointer() &&
+           (IsClassOrDerived(type, rttr::type::get<Entity>()) || IsClassOrDerived(type, rttr::type::get<Component>()));
 }
 
 rttr::variant Unwrapped(const rttr::variant& element)
@@ -542,6 +560,11 @@ void JsonSerializer::ReadValue(World* pWorld, rttr::instance holder, rttr::varia
         else if (ReadFloat(json, floatValue))
             out = static_cast<PrefPair*>(new PrefFloatPair(floatValue));
     }
+    else if (IsReferenceType(type))
+    {
+        if (json.IsInt64())
+            RecordReference(pWorld, holder, property, type, json.GetInt64(), -1);
+    }
     else if (!type.is_pointer() && IsClassOrDerived(type, rttr::type::get<VClass>()))
     {
         if (!json.IsObject())
@@ -665,8 +688,14 @@ bool JsonSerializer::ReadMapKey(World* pWorld, rttr::instance holder, const rapi
 
 void JsonSerializer::ReadContainerItem(World* pWorld, rttr::instance holder, rttr::variant& out,
                                        const rapidjson::Value& json, const rttr::property& property,
-                                       const rttr::type& elementType, int32_t)
+                                       const rttr::type& elementType, int32_t index)
 {
+    if (IsReferenceType(elementType))
+    {
+        if (json.IsInt64())
+            RecordReference(pWorld, holder, property, elementType, json.GetInt64(), index);
+        return;
+    }
     if (!elementType.is_pointer() && IsClassOrDerived(elementType, rttr::type::get<VClass>()))
     {
         if (!json.IsObject())
@@ -807,4 +836,752 @@ bool JsonSerializer::ParseText(const std::string& text, const std::string& sourc
              " (offset " + std::to_string(outDocument.GetErrorOffset()) + ")");
     outDocument.SetNull();
     return false;
+}
+
+// ---- Entity and prefab documents -----------------------------------------------------------------
+
+namespace
+{
+// Entity objects nest two JSON levels per entity level.
+constexpr uint32_t MaxEntityDepth = JsonSerializer::MaxDocumentDepth / 2;
+
+const rapidjson::Value* FindMemberValue(const rapidjson::Value& object, const char* szName)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const auto member = object.FindMember(szName);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+// The entity's or component's component of exactly this class, active or waiting to be added.
+Component* FindComponentOfExactType(const Entity& entity, const rttr::type& type)
+{
+    for (const std::vector<Component*>* pList : {&entity.GetComponents(), &entity.GetPendingComponents()})
+    {
+        for (Component* pComponent : *pList)
+        {
+            if (rttr::type::get(*pComponent) == type)
+                return pComponent;
+        }
+    }
+    return nullptr;
+}
+
+// A null pointer of the sample's pointer type. The reflection converts no null pointer between
+// classes, so the sample's own stored pointer is cleared instead.
+rttr::variant NullPointerLike(const rttr::variant& sample)
+{
+    rttr::variant value = sample;
+    if (value.get_type().is_pointer())
+        value.get_value<void*>() = nullptr;
+    return value;
+}
+
+// The target's first active component of the pointee class (or derived from it), as that pointer type;
+// a null pointer of the type when it has none.
+bool ComponentOfTarget(Entity* pTarget, const rttr::type& pointerType, const rttr::variant& nullSample,
+                       rttr::variant& outValue)
+{
+    Component* pComponent = pTarget->GetComponentByType(pointerType.get_raw_type());
+    if (!pComponent)
+    {
+        outValue = NullPointerLike(nullSample);
+        return outValue.get_type() == pointerType;
+    }
+    outValue = pComponent;
+    return outValue.convert(pointerType);
+}
+
+uint32_t NestingDepth(const rapidjson::Value& root)
+{
+    uint32_t uiDeepest = 0;
+    std::vector<std::pair<const rapidjson::Value*, uint32_t>> vStack{{&root, 1}};
+    while (!vStack.empty())
+    {
+        const auto [pValue, uiDepth] = vStack.back();
+        vStack.pop_back();
+        uiDeepest = std::max(uiDeepest, uiDepth);
+        if (uiDeepest > JsonSerializer::MaxDocumentDepth)
+            return uiDeepest;
+        if (pValue->IsArray())
+        {
+            for (const rapidjson::Value& element : pValue->GetArray())
+                if (element.IsArray() || element.IsObject())
+                    vStack.emplace_back(&element, uiDepth + 1);
+        }
+        else if (pValue->IsObject())
+        {
+            for (const auto& member : pValue->GetObject())
+                if (member.value.IsArray() || member.value.IsObject())
+                    vStack.emplace_back(&member.value, uiDepth + 1);
+        }
+    }
+    return uiDeepest;
+}
+} // namespace
+
+void JsonSerializer::WriteEntity(Entity* pEntity, rapidjson::Value& out, JsonAllocator& allocator)
+{
+    out.SetObject();
+    const rttr::type type = rttr::type::get(*pEntity);
+    out.AddMember("EntityType", MakeString(type.get_name(), allocator), allocator);
+    WriteProperties(out, rttr::instance(pEntity), type, allocator);
+
+    rapidjson::Value components(rapidjson::kArrayType);
+    for (Component* pComponent : pEntity->GetComponents())
+    {
+        rapidjson::Value component;
+        WriteComponent(pComponent, component, allocator);
+        components.PushBack(component, allocator);
+    }
+    out.AddMember("Components", components, allocator);
+
+    rapidjson::Value children(rapidjson::kArrayType);
+    for (Entity* pChild : pEntity->GetChildren())
+    {
+        rapidjson::Value child;
+        WriteEntity(pChild, child, allocator);
+        children.PushBack(child, allocator);
+    }
+    out.AddMember("Children", children, allocator);
+}
+
+void JsonSerializer::WriteComponent(Component* pComponent, rapidjson::Value& out, JsonAllocator& allocator)
+{
+    out.SetObject();
+    const rttr::type type = rttr::type::get(*pComponent);
+    out.AddMember("ComponentType", MakeString(type.get_name(), allocator), allocator);
+    WriteProperties(out, rttr::instance(pComponent), type, allocator);
+}
+
+Entity* JsonSerializer::ReadEntity(const rapidjson::Value& json, World* pWorld, bool bRemapIds, Entity* pParent)
+{
+    if (!bRemapIds || !pWorld)
+        return ReadEntityTree(json, pWorld, nullptr, pParent, 0);
+
+    IdRemap remap;
+    std::vector<PendingReference>& vPending = pWorld->GetPendingReferences();
+    const size_t uiFirstRecord = vPending.size();
+    Entity* pEntity = ReadEntityTree(json, pWorld, &remap, pParent, 0);
+    // Redirected only now: a reference may name an entity of the tree that is read after it.
+    for (size_t i = uiFirstRecord; i < vPending.size(); ++i)
+    {
+        const auto mapped = remap.find(vPending[i].m_uiEntityID);
+        if (mapped != remap.end())
+            vPending[i].m_uiEntityID = mapped->second;
+    }
+    return pEntity;
+}
+
+Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWorld, IdRemap* pRemap, Entity* pParent,
+                                       uint32_t depth)
+{
+    const rapidjson::Value* pTypeName = FindMemberValue(json, "EntityType");
+    if (!pTypeName || !pTypeName->IsString())
+    {
+        LogError("Skipped an entity object without \"EntityType\"");
+        return nullptr;
+    }
+    if (depth >= MaxEntityDepth)
+    {
+        LogError("Skipped an entity nested deeper than " + std::to_string(MaxEntityDepth) + " levels");
+        return nullptr;
+    }
+    const std::string typeName(pTypeName->GetString(), pTypeName->GetStringLength());
+    const rttr::type type = rttr::type::get_by_name(typeName);
+    if (!type.is_valid())
+        return nullptr;
+    if (!IsClassOrDerived(type, rttr::type::get<Entity>()))
+    {
+        LogError("Skipped an entity whose class is no entity class: " + typeName);
+        return nullptr;
+    }
+    rttr::variant created = type.create({pWorld});
+    // Only an object handed over as a raw pointer may be owned by its world.
+    bool bConverted = false;
+    Entity* pEntity = created.is_valid() && created.get_type().is_pointer() && !created.get_type().is_wrapper()
+                          ? created.convert<Entity*>(&bConverted)
+                          : nullptr;
+    if (!bConverted || !pEntity)
+    {
+        LogError("Skipped an entity whose class cannot be built with a world: " + typeName);
+        return nullptr;
+    }
+
+    if (pParent)
+        pEntity->SetParent(pParent);
+
+    for (const rttr::property& property : type.get_properties())
+    {
+        const auto member = FindMemberByName(json, property.get_name());
+        if (pRemap && property.get_name() == "ID")
+        {
+            // The first mapping of a stored id wins, so that duplicates inside one tree stay stable.
+            if (member != json.MemberEnd() && member->value.IsUint64())
+                pRemap->emplace(member->value.GetUint64(), pEntity->GetId());
+            continue;
+        }
+        if (member != json.MemberEnd())
+            ReadProperty(pWorld, member->value, property, rttr::instance(pEntity));
+    }
+
+    const rapidjson::Value* pComponents = FindMemberValue(json, "Components");
+    if (pComponents && pComponents->IsArray())
+    {
+        for (const rapidjson::Value& item : pComponents->GetArray())
+        {
+            const rapidjson::Value* pComponentType = FindMemberValue(item, "ComponentType");
+            if (!pComponentType || !pComponentType->IsString())
+            {
+                LogError("Skipped a component object without \"ComponentType\"");
+                continue;
+            }
+            const rttr::type componentType = rttr::type::get_by_name(
+                rttr::string_view(pComponentType->GetString(), pComponentType->GetStringLength()));
+            if (!componentType.is_valid())
+                continue;
+            // The Transform, and every component the entity's constructor added, takes the stored values
+            // in place: a second component of its class would be refused and the values lost.
+            if (Component* pExisting = FindComponentOfExactType(*pEntity, componentType))
+            {
+                ReadProperties(pWorld, item, rttr::instance(pExisting), componentType);
+                continue;
+            }
+            const size_t uiRecordsBefore = pWorld ? pWorld->GetPendingReferences().size() : 0;
+            Component* pComponent = ReadComponent(pWorld, item, pEntity);
+            if (pComponent && !pEntity->AddComponent(pComponent) && pWorld)
+                pWorld->GetPendingReferences().resize(uiRecordsBefore);
+        }
+    }
+
+    const rapidjson::Value* pChildren = FindMemberValue(json, "Children");
+    if (pChildren && pChildren->IsArray())
+    {
+        for (const rapidjson::Value& child : pChildren->GetArray())
+            ReadEntityTree(child, pWorld, pRemap, pEntity, depth + 1);
+    }
+    return pEntity;
+}
+
+Component* JsonSerializer::ReadComponent(World* pWorld, const rapidjson::Value& json, Entity* pOwner)
+{
+    const rapidjson::Value* pTypeName = FindMemberValue(json, "ComponentType");
+    if (!pTypeName || !pTypeName->IsString() || !pOwner)
+        return nullptr;
+    const std::string typeName(pTypeName->GetString(), pTypeName->GetStringLength());
+    const rttr::type type = rttr::type::get_by_name(typeName);
+    if (!type.is_valid())
+        return nullptr;
+    if (!IsClassOrDerived(type, rttr::type::get<Component>()))
+    {
+        LogError("Skipped a component whose class is no component class: " + typeName);
+        return nullptr;
+    }
+    rttr::variant created = type.create({pOwner});
+    bool bConverted = false;
+    Component* pComponent = created.is_valid() && created.get_type().is_pointer() && !created.get_type().is_wrapper()
+                                ? created.convert<Component*>(&bConverted)
+                                : nullptr;
+    if (!bConverted || !pComponent)
+    {
+        LogError("Skipped a component whose class cannot be built with an owner: " + typeName);
+        return nullptr;
+    }
+    ReadProperties(pWorld, json, rttr::instance(pComponent), type);
+    return pComponent;
+}
+
+void JsonSerializer::AddEntityToWorld(World* pWorld, Entity* pEntity)
+{
+    if (!pWorld || !pEntity)
+        return;
+    auto* pCamera = dynamic_cast<Camera*>(pEntity);
+    if (pCamera && pCamera->IsMainCamera() && !pWorld->GetMainCamera())
+        pWorld->SetMainCamera(pCamera);
+    pWorld->AddEntity(pEntity);
+    for (Entity* pChild : pEntity->GetChildren())
+        AddEntityToWorld(pWorld, pChild);
+}
+
+void JsonSerializer::RecordReference(World* pWorld, const rttr::instance& holder, const rttr::property& property,
+                                     const rttr::type& declaredType, int64_t storedId, int32_t index)
+{
+    if (!pWorld || !holder.is_valid())
+        return;
+    const rttr::type holderType = holder.get_derived_type();
+    if (IsClassOrDerived(holderType, rttr::type::get<VClass>()))
+        return;
+    // Only a plain property or an element of a flat sequence can be placed at resolution: a value
+    // inside a map or a nested container is dropped here instead of failing there.
+    const rttr::type propertyType = property.get_type();
+    if (index < 0 && propertyType != declaredType)
+        return;
+    if (index >= 0)
+    {
+        const rttr::variant current = property.get_value(holder);
+        const rttr::variant_sequential_view view = current.create_sequential_view();
+        if (!view.is_valid() || view.get_value_type() != declaredType)
+            return;
+    }
+
+    PendingReference record;
+    if (const Entity* pEntity = holder.try_convert<Entity>())
+        record.m_uiHolderEntityID = pEntity->GetId();
+    else if (const Component* pComponent = holder.try_convert<Component>())
+    {
+        if (!pComponent->GetOwner())
+            return;
+        record.m_uiHolderEntityID = pComponent->GetOwner()->GetId();
+        record.m_bHolderIsComponent = true;
+    }
+    else
+        return;
+    record.m_HolderType = holderType;
+    record.m_Property = property;
+    record.m_Type = declaredType;
+    record.m_uiEntityID = static_cast<uint64_t>(storedId);
+    record.m_iIndex = index;
+    pWorld->GetPendingReferences().push_back(record);
+}
+
+void JsonSerializer::ResolveReferences(World* pWorld)
+{
+    if (!pWorld || pWorld->GetPendingReferences().empty())
+        return;
+    std::vector<PendingReference> vRecords;
+    vRecords.swap(pWorld->GetPendingReferences());
+    for (const PendingReference& record : vRecords)
+    {
+        if (record.m_uiEntityID == PendingReference::kNoEntity)
+            continue;
+        Entity* pTarget = pWorld->FindEntity(record.m_uiEntityID);
+        Entity* pHolderEntity = pWorld->FindEntity(record.m_uiHolderEntityID);
+        if (!pTarget || !pHolderEntity)
+            continue;
+        // A component holder is found again by its class on its owner; when the owner has none any
+        // more, the delivery fails and is reported.
+        Component* pReceiverComponent = nullptr;
+        if (record.m_bHolderIsComponent)
+            pReceiverComponent = pHolderEntity->GetComponentByType(record.m_HolderType);
+        else if (!IsClassOrDerived(rttr::type::get(*pHolderEntity), record.m_HolderType))
+            continue;
+        const rttr::instance receiver =
+            pReceiverComponent ? rttr::instance(pReceiverComponent) : rttr::instance(pHolderEntity);
+        const bool bReceiverFound = !record.m_bHolderIsComponent || pReceiverComponent;
+
+        if (record.m_Property.get_type().is_sequential_container())
+        {
+            if (!bReceiverFound ||
+                !InsertReference(receiver, record.m_Property, pTarget, record.m_Type, record.m_iIndex))
+                LogError("Could not insert entity or component");
+        }
+        else if (!bReceiverFound ||
+                 !ConnectReference(receiver, record.m_Property, rttr::variant(pTarget), record.m_Type, false))
+            LogError("Could not connect entity or component");
+    }
+}
+
+bool JsonSerializer::InsertReference(rttr::instance receiver, const rttr::property& property, Entity* pTarget,
+                                     const rttr::type& elementType, int32_t index)
+{
+    const rttr::property receiverProperty = receiver.get_derived_type().get_property(property.get_name());
+    if (!receiverProperty.is_valid() || !receiverProperty.get_type().is_sequential_container() || !pTarget)
+        return false;
+    rttr::variant container = receiverProperty.get_value(receiver);
+    rttr::variant_sequential_view view = container.create_sequential_view();
+    if (!view.is_valid() || index < 0 || static_cast<size_t>(index) >= view.get_size())
+        return false;
+
+    rttr::variant element;
+    bool bMade = false;
+    if (IsClassOrDerived(elementType, rttr::type::get<Entity>()))
+    {
+        element = pTarget;
+        bMade = element.convert(elementType);
+    }
+    else
+        bMade = ComponentOfTarget(pTarget, elementType, Unwrapped(view.get_value(static_cast<size_t>(index))), element);
+    if (!bMade || !view.set_value(static_cast<size_t>(index), element))
+        LogError("Failed to set sequential container item. See type: " + TypeName(elementType));
+    return ConnectReference(receiver, property, container, elementType, true);
+}
+
+bool JsonSerializer::ConnectReference(rttr::instance receiver, const rttr::property& property,
+                                      const rttr::variant& value, const rttr::type& recordedType, bool bContainer)
+{
+    const rttr::property receiverProperty = receiver.get_derived_type().get_property(property.get_name());
+    if (!receiverProperty.is_valid())
+        return false;
+    const rttr::type declaredType = receiverProperty.get_type();
+    const auto isPointerTo = [](const rttr::type& type, const rttr::type& base) {
+        return type.is_pointer() && IsClassOrDerived(type, base);
+    };
+    const rttr::type entityType = rttr::type::get<Entity>();
+    const rttr::type componentType = rttr::type::get<Component>();
+
+    if (isPointerTo(declaredType, entityType) || (bContainer && isPointerTo(recordedType, entityType)))
+    {
+        rttr::variant converted = value;
+        // A target of another class stays unconverted, and the property refuses it.
+        if (!bContainer)
+            converted.convert(recordedType);
+        return receiverProperty.set_value(receiver, converted);
+    }
+    if (isPointerTo(declaredType, componentType) || (bContainer && isPointerTo(recordedType, componentType)))
+    {
+        if (bContainer)
+            return receiverProperty.set_value(receiver, value);
+        if (!value.is_type<Entity*>())
+            return false;
+        rttr::variant component;
+        if (!ComponentOfTarget(value.get_value<Entity*>(), declaredType, receiverProperty.get_value(receiver),
+                               component))
+            return false;
+        return receiverProperty.set_value(receiver, component);
+    }
+    return false;
+}
+
+uint64_t JsonSerializer::GetHighestEntityID(const rapidjson::Value& entities)
+{
+    uint64_t uiHighest = 0;
+    std::vector<const rapidjson::Value*> vLists{&entities};
+    while (!vLists.empty())
+    {
+        const rapidjson::Value* pList = vLists.back();
+        vLists.pop_back();
+        if (!pList->IsArray())
+            continue;
+        for (const rapidjson::Value& entity : pList->GetArray())
+        {
+            const rapidjson::Value* pId = FindMemberValue(entity, "ID");
+            if (pId && pId->IsUint64())
+                uiHighest = std::max(uiHighest, pId->GetUint64());
+            if (const rapidjson::Value* pChildren = FindMemberValue(entity, "Children"))
+                vLists.push_back(pChildren);
+        }
+    }
+    return uiHighest;
+}
+
+bool JsonSerializer::SavePrefab(const std::string& path, Entity* pEntity)
+{
+    if (!pEntity || !m_pFileSystem || !HasExtension(path, m_pSettings->m_sPrefabFileExtension))
+        return false;
+    rapidjson::Document document;
+    document.SetObject();
+    rapidjson::Value entity;
+    WriteEntity(pEntity, entity, document.GetAllocator());
+    document.AddMember("Prefab", entity, document.GetAllocator());
+    return DocumentFile::WriteSafely(*m_pFileSystem, path, ToCompactText(document));
+}
+
+Entity* JsonSerializer::LoadPrefab(const std::string& path, World* pWorld)
+{
+    if (!pWorld || !m_pFileSystem || !HasExtension(path, m_pSettings->m_sPrefabFileExtension))
+        return nullptr;
+    rapidjson::Document document;
+    if (!ReadDocumentFile(path, "prefab", document))
+        return nullptr;
+    const rapidjson::Value* pPrefab = FindMemberValue(document, "Prefab");
+    if (!pPrefab || !pPrefab->IsObject())
+    {
+        LogError("Prefab document refused, it holds no \"Prefab\" entity object: " + path);
+        return nullptr;
+    }
+    Entity* pEntity = ReadEntity(*pPrefab, pWorld, true, nullptr);
+    if (!pEntity)
+    {
+        LogError("Prefab document refused, its entity class is not registered: " + path);
+        return nullptr;
+    }
+    AddEntityToWorld(pWorld, pEntity);
+    return pEntity;
+}
+
+bool JsonSerializer::HasExtension(const std::string& path, const std::string& extension)
+{
+    const size_t dot = path.rfind('.');
+    return (dot == std::string::npos ? path : path.substr(dot + 1)) == extension;
+}
+
+bool JsonSerializer::ReadDocumentFile(const std::string& path, const char* kind, rapidjson::Document& outDocument)
+{
+    std::string text;
+    switch (DocumentFile::Read(*m_pFileSystem, path, text))
+    {
+    case DocumentReadResult::Unopened:
+        return false;
+    case DocumentReadResult::TooLarge:
+        LogError(std::string("File is too large to be a ") + kind + " file: " + path);
+        return false;
+    case DocumentReadResult::Unreadable:
+        LogError("Failed to read file: " + path);
+        return false;
+    case DocumentReadResult::Read:
+        break;
+    }
+    return ParseDocument(text, path, outDocument);
+}
+
+bool JsonSerializer::ParseDocument(const std::string& text, const std::string& sourceName,
+                                   rapidjson::Document& outDocument)
+{
+    if (!ParseText(text, sourceName, outDocument))
+        return false;
+    if (NestingDepth(outDocument) <= MaxDocumentDepth)
+        return true;
+    LogError("Document nested deeper than " + std::to_string(MaxDocumentDepth) + " levels refused: " + sourceName);
+    outDocument.SetNull();
+    return false;
+}
+
+// ---- World files ---------------------------------------------------------------------------------
+
+namespace
+{
+constexpr uint32_t DefaultChunkSize = 256;
+
+rapidjson::Value UintPair(uint32_t uiFirst, uint32_t uiSecond, JsonAllocator& allocator)
+{
+    rapidjson::Value pair(rapidjson::kArrayType);
+    pair.PushBack(uiFirst, allocator);
+    pair.PushBack(uiSecond, allocator);
+    return pair;
+}
+
+uint32_t GridExtent(float fValue)
+{
+    return std::isfinite(fValue) && fValue >= 0.0f ? static_cast<uint32_t>(fValue) : 0u;
+}
+
+// The chunk an entity stands in, kept inside the grid so that an entity outside the world is still
+// saved with the chunk at its edge.
+glm::uvec2 ChunkOf(const glm::vec3& position, const glm::uvec2& chunkSize, const glm::uvec2& chunkGrid)
+{
+    const auto axis = [](float fCoordinate, uint32_t uiSize, uint32_t uiCount) {
+        const double dChunk = std::floor(static_cast<double>(fCoordinate) / uiSize);
+        if (!(dChunk >= 0.0))
+            return 0u;
+        return dChunk >= uiCount - 1 ? uiCount - 1 : static_cast<uint32_t>(dChunk);
+    };
+    return glm::uvec2(axis(position.x, chunkSize.x, chunkGrid.x), axis(position.z, chunkSize.y, chunkGrid.y));
+}
+
+bool IsStoredCamera(const rapidjson::Value& entity)
+{
+    const rapidjson::Value* pType = FindMemberValue(entity, "EntityType");
+    return pType && pType->IsString() && std::string(pType->GetString(), pType->GetStringLength()) == "Camera";
+}
+} // namespace
+
+void JsonSerializer::SaveWorld(const std::string& path, World* pWorld, const std::function<void(bool)>& callback)
+{
+    bool bSaved = false;
+    if (pWorld && m_pFileSystem && HasExtension(path, m_pSettings->m_sWorldFileExtension))
+    {
+        rapidjson::Document document;
+        WriteWorld(pWorld, document);
+        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, ToCompactText(document));
+    }
+    if (callback)
+        callback(bSaved);
+}
+
+bool JsonSerializer::WriteWorld(World* pWorld, rapidjson::Document& document)
+{
+    document.SetObject();
+    JsonAllocator& allocator = document.GetAllocator();
+    document.AddMember("Version", m_dVersion, allocator);
+
+    rapidjson::Value world(rapidjson::kObjectType);
+    world.AddMember("GroundTexture", MakeString(pWorld->GetGroundTexture(), allocator), allocator);
+
+    // A world that was never placed on the stack has no systems yet: it is stored as a new world
+    // would be built.
+    const PhysicsSystem* pPhysics = pWorld->GetPhysicsSystem();
+    const glm::vec3 grid = pPhysics ? pPhysics->GetGridSize() : glm::vec3(256.0f, 128.0f, 256.0f);
+    rapidjson::Value physics(rapidjson::kObjectType);
+    physics.AddMember("MaxParticles", pPhysics ? pPhysics->GetMaxParticles() : 150000u, allocator);
+    physics.AddMember("VoxelSize", pPhysics ? pPhysics->GetVoxelSize() : 1u, allocator);
+    rapidjson::Value gridSize(rapidjson::kArrayType);
+    gridSize.PushBack(GridExtent(grid.x), allocator);
+    gridSize.PushBack(GridExtent(grid.y), allocator);
+    gridSize.PushBack(GridExtent(grid.z), allocator);
+    physics.AddMember("GridSize", gridSize, allocator);
+    world.AddMember("Physics", physics, allocator);
+
+    rapidjson::Value chunkData(rapidjson::kObjectType);
+    WriteChunkData(pWorld, chunkData, glm::uvec2(DefaultChunkSize, DefaultChunkSize), allocator);
+    world.AddMember("ChunkData", chunkData, allocator);
+    document.AddMember("World", world, allocator);
+    return true;
+}
+
+void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const glm::uvec2& chunkSize,
+                                    JsonAllocator& allocator)
+{
+    out.SetObject();
+    const ChunkSystem* pChunkSystem = pWorld->GetChunkSystem();
+    // The chunk system's own chunk size: with any other the chunk grid and the entities' chunks would
+    // not match the table.
+    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : chunkSize;
+    size = glm::max(size, glm::uvec2(1));
+    const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
+    // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
+    const glm::uvec2 grid = glm::max(worldSize / size, glm::uvec2(1));
+    out.AddMember("ChunkGrid", UintPair(grid.x, grid.y, allocator), allocator);
+    out.AddMember("ChunkSize", UintPair(size.x, size.y, allocator), allocator);
+
+    std::vector<rapidjson::Value> vRoots(static_cast<size_t>(grid.x) * grid.y);
+    for (rapidjson::Value& roots : vRoots)
+        roots.SetArray();
+    glm::uvec2 cameraChunk(0);
+
+    // Chunks that are not loaded keep their entities as documents; their table is walked by key so
+    // that the file does not depend on the order of the hash map.
+    if (pChunkSystem)
+    {
+        std::vector<std::pair<int, const Chunk*>> vChunks(pChunkSystem->GetChunks().begin(),
+                                                          pChunkSystem->GetChunks().end());
+        std::sort(vChunks.begin(), vChunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [iKey, pChunk] : vChunks)
+        {
+            const glm::ivec2 coordinates = pChunk->GetCoordinates();
+            if (pChunk->IsLoaded() || coordinates.x < 0 || coordinates.y < 0 ||
+                static_cast<uint32_t>(coordinates.x) >= grid.x || static_cast<uint32_t>(coordinates.y) >= grid.y)
+                continue;
+            const size_t uiIndex = static_cast<size_t>(coordinates.x) + static_cast<size_t>(coordinates.y) * grid.x;
+            rapidjson::Value& roots = vRoots[uiIndex];
+            for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
+            {
+                roots.PushBack(rapidjson::Value(stored, allocator), allocator);
+                if (IsStoredCamera(stored))
+                    cameraChunk = glm::uvec2(coordinates);
+            }
+        }
+    }
+
+    // Every active root entity is saved with the chunk it stands in, loaded or not, so that an entity
+    // that walked out of the loaded chunks is not lost.
+    const rttr::type cameraType = rttr::type::get<Camera>();
+    const Camera* pMainCamera = pWorld->GetMainCamera();
+    bool bMainCameraSaved = false;
+    for (Entity* pEntity : pWorld->GetEntities())
+    {
+        if (pEntity->GetParent() || pEntity->IsDestroyed())
+            continue;
+        const glm::uvec2 chunk = ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, grid);
+        rapidjson::Value entity;
+        WriteEntity(pEntity, entity, allocator);
+        vRoots[static_cast<size_t>(chunk.x) + static_cast<size_t>(chunk.y) * grid.x].PushBack(entity, allocator);
+        if (rttr::type::get(*pEntity) != cameraType || bMainCameraSaved)
+            continue;
+        // The main camera's chunk is the one loaded first on reading; without one, the last camera.
+        cameraChunk = chunk;
+        bMainCameraSaved = pEntity == pMainCamera;
+    }
+
+    out.AddMember("CameraChunkIndex", UintPair(cameraChunk.x, cameraChunk.y, allocator), allocator);
+    rapidjson::Value chunks(rapidjson::kArrayType);
+    chunks.Reserve(static_cast<rapidjson::SizeType>(vRoots.size()), allocator);
+    for (uint32_t x = 0; x < grid.x; ++x)
+    {
+        for (uint32_t z = 0; z < grid.y; ++z)
+        {
+            rapidjson::Value chunk(rapidjson::kObjectType);
+            chunk.AddMember("RootEntities", vRoots[x + static_cast<size_t>(z) * grid.x], allocator);
+            chunks.PushBack(chunk, allocator);
+        }
+    }
+    out.AddMember("Chunks", chunks, allocator);
+}
+
+bool JsonSerializer::LoadWorld(World* pWorld, const std::string& path)
+{
+    if (!pWorld || !m_pFileSystem || !HasExtension(path, m_pSettings->m_sWorldFileExtension))
+        return false;
+    rapidjson::Document document;
+    if (!ReadDocumentFile(path, "world", document))
+        return false;
+    return ReadWorld(pWorld, document);
+}
+
+bool JsonSerializer::ReadWorld(World* pWorld, const rapidjson::Value& document)
+{
+    if (!pWorld)
+        return false;
+    if (pWorld->GetPhysicsSystem() || pWorld->GetAudioSystem() || pWorld->GetChunkSystem() ||
+        !pWorld->GetSystems().empty())
+    {
+        LogError("World document refused: the world already has its systems");
+        return false;
+    }
+    WorldDocument layout;
+    std::string reason;
+    if (!layout.Inspect(document, reason))
+    {
+        LogError("World document refused: " + reason);
+        return false;
+    }
+    // The id counter is raised past the largest stored id; one near the top of the range would make
+    // it wrap and hand out ids that are in use.
+    uint64_t uiHighestId = 0;
+    for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
+        uiHighestId = std::max(uiHighestId, GetHighestEntityID(layout.GetRootEntities(i)));
+    if (uiHighestId > MaxStoredEntityId)
+    {
+        LogError("World document refused: entity id " + std::to_string(uiHighestId) + " is above " +
+                 std::to_string(MaxStoredEntityId));
+        return false;
+    }
+    return BuildWorld(pWorld, layout, uiHighestId);
+}
+
+bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint64_t uiHighestId)
+{
+    pWorld->SetGroundTexture(layout.GetGroundTexture());
+
+    // Raised before any entity is built, so that no id drawn meanwhile on another thread collides
+    // with one of the file's.
+    if (uiHighestId > 0)
+        Entity::RaiseIdCounterPast(uiHighestId);
+
+    if (layout.GetLayout() == WorldDocument::Layout::Flat)
+    {
+        pWorld->SetPhysicsSystem(new PhysicsSystem(pWorld, layout.GetPhysicsGrid(), layout.GetVoxelSize(),
+                                                   layout.GetMaxParticles(),
+                                                   glm::uvec3(DefaultChunkSize, 128, DefaultChunkSize)));
+        pWorld->SetAudioSystem(new AudioSystem(pWorld));
+        for (const rapidjson::Value& root : layout.GetRootEntities(0).GetArray())
+        {
+            if (Entity* pEntity = ReadEntity(root, pWorld, false, nullptr))
+                AddEntityToWorld(pWorld, pEntity);
+        }
+        const glm::vec3& grid = layout.GetPhysicsGrid();
+        const glm::uvec2 worldSize(static_cast<uint32_t>(grid.x), static_cast<uint32_t>(grid.z));
+        pWorld->SetChunkSystem(
+            new ChunkSystem(pWorld, {}, glm::uvec2(DefaultChunkSize, DefaultChunkSize), worldSize));
+        return true;
+    }
+
+    const glm::uvec2& chunkGrid = layout.GetChunkGrid();
+    const glm::uvec2& chunkSize = layout.GetChunkSize();
+    const glm::uvec3 chunkDimensions(chunkSize.x, layout.GetHeight(), chunkSize.y);
+    pWorld->SetPhysicsSystem(new PhysicsSystem(pWorld, layout.GetPhysicsGrid(), layout.GetVoxelSize(),
+                                               layout.GetMaxParticles(), chunkDimensions));
+    pWorld->SetAudioSystem(new AudioSystem(pWorld));
+
+    std::unordered_map<int, Chunk*> mChunks;
+    mChunks.reserve(layout.GetRootEntityListCount());
+    for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
+    {
+        const glm::uvec2 coordinates(i / chunkGrid.y, i % chunkGrid.y);
+        auto* pChunk = new Chunk(pWorld, glm::ivec2(coordinates), chunkDimensions, layout.GetRootEntities(i));
+        if (coordinates == layout.GetCameraChunk())
+            pChunk->LoadEntities(*this);
+        mChunks.emplace(static_cast<int>(coordinates.x + coordinates.y * chunkGrid.x), pChunk);
+    }
+    pWorld->SetChunkSystem(new ChunkSystem(pWorld, std::move(mChunks), chunkSize, chunkGrid * chunkSize));
+    return true;
 }

@@ -7,17 +7,22 @@
 // Reading never trusts the document: every member is looked up and its kind tested before use, so a
 // malformed or hostile file leaves the target unchanged instead of asserting.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
+#include <glm/vec2.hpp>
 #include <rapidjson/document.h>
 #include <rttr/type>
 
 class BaseSettings;
+class Component;
+class Entity;
 class FileSystem;
 class Logger;
 class Settings;
 class World;
+class WorldDocument;
 
 using JsonAllocator = rapidjson::Document::AllocatorType;
 
@@ -78,15 +83,73 @@ public:
     // False (logged) when the envelope was refused; the object then keeps its values.
     bool ReadObject(rttr::instance object, const rapidjson::Value& document);
 
+    // ---- Entity and prefab documents ---------------------------------------------------------
+    // The entity object of the entity and, nested, of its children.
+    void WriteEntity(Entity* pEntity, rapidjson::Value& out, JsonAllocator& allocator);
+    void WriteComponent(Component* pComponent, rapidjson::Value& out, JsonAllocator& allocator);
+    // Creates the entity tree; null when the object names no entity class. The entities are in no world
+    // yet. With remapping every entity keeps the fresh id it was built with, and the references read
+    // here that name a stored id of this tree are redirected to the entity built for it; the table
+    // lives for this one call, so two reads never redirect each other's references.
+    Entity* ReadEntity(const rapidjson::Value& json, World* pWorld, bool bRemapIds, Entity* pParent);
+    // Creates and fills one component of the owner, not yet added to it; null when the object names no
+    // component class.
+    Component* ReadComponent(World* pWorld, const rapidjson::Value& json, Entity* pOwner);
+    // Adds the entity and, depth first, its descendants; the first camera flagged main becomes the
+    // world's main camera when the world has none.
+    static void AddEntityToWorld(World* pWorld, Entity* pEntity);
+    // True only when the whole prefab file is in place under the path.
+    bool SavePrefab(const std::string& path, Entity* pEntity);
+    // Null on any failure; the tree is added to the world with fresh ids.
+    Entity* LoadPrefab(const std::string& path, World* pWorld);
+    // The largest "ID" in the array and in all "Children" below it; 0 when there is none.
+    static uint64_t GetHighestEntityID(const rapidjson::Value& entities);
+    // Connects the world's pending references; the world calls it last in its pre-tick.
+    void ResolveReferences(World* pWorld);
+    bool InsertReference(rttr::instance receiver, const rttr::property& property, Entity* pTarget,
+                         const rttr::type& elementType, int32_t index);
+    bool ConnectReference(rttr::instance receiver, const rttr::property& property, const rttr::variant& value,
+                          const rttr::type& recordedType, bool bContainer);
+
+    // ---- World files --------------------------------------------------------------------------
+    // The callback is called once, before the call returns, with true only when the whole file is in
+    // place under the path; a failed save leaves the previous file as it was.
+    void SaveWorld(const std::string& path, World* pWorld, const std::function<void(bool)>& callback);
+    bool WriteWorld(World* pWorld, rapidjson::Document& document);
+    void WriteChunkData(World* pWorld, rapidjson::Value& out, const glm::uvec2& chunkSize, JsonAllocator& allocator);
+    // Reads the file into a world without systems; false (logged, unless the path was refused or the
+    // file could not be opened) leaves the world without anything built.
+    bool LoadWorld(World* pWorld, const std::string& path);
+    // The whole document is checked before anything is built.
+    bool ReadWorld(World* pWorld, const rapidjson::Value& document);
+
     // ---- Text ---------------------------------------------------------------------------------
     static std::string ToCompactText(const rapidjson::Value& value);
     static std::string ToIndentedText(const rapidjson::Value& value);
     // Parses with the text's explicit length; logs and returns false when it is no JSON.
     bool ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument);
 
+    // ParseText for entity, prefab and world documents, which are also refused when nested deeper
+    // than any document the engine writes: their readers and copies recurse along the nesting.
+    bool ParseDocument(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument);
+    static constexpr uint32_t MaxDocumentDepth = 512;
+    // Stored entity ids above this are refused: the id counter must stay far from wrapping.
+    static constexpr uint64_t MaxStoredEntityId = 1ull << 62;
+
     void LogError(const std::string& message) const;
 
 private:
+    using IdRemap = std::unordered_map<uint64_t, uint64_t>;
+
+    Entity* ReadEntityTree(const rapidjson::Value& json, World* pWorld, IdRemap* pRemap, Entity* pParent,
+                           uint32_t depth);
+    void RecordReference(World* pWorld, const rttr::instance& holder, const rttr::property& property,
+                         const rttr::type& declaredType, int64_t storedId, int32_t index);
+    // The path's extension (the text after its last dot, the whole path without one) is exactly this.
+    static bool HasExtension(const std::string& path, const std::string& extension);
+    bool ReadDocumentFile(const std::string& path, const char* kind, rapidjson::Document& outDocument);
+    bool BuildWorld(World* pWorld, const WorldDocument& layout, uint64_t uiHighestId);
+
     bool LoadObjectInstance(rttr::instance object, const std::string& path, ObjectLoadResult* pOutResult);
     bool SaveObjectInstance(const rttr::instance& object, const std::string& path);
 
@@ -95,7 +158,6 @@ private:
     bool ReadMapKey(World* pWorld, rttr::instance holder, const rapidjson::Value& name, const rttr::property& property,
                     const rttr::type& keyType, rttr::variant& outKey);
 
-    std::unordered_map<uint64_t, uint64_t> m_mIDRemap;
     double m_dVersion = 1.1;
     FileSystem* m_pFileSystem = nullptr;
     Settings* m_pSettings;

@@ -141,14 +141,10 @@ void Mixer::EndVoice(uint32_t voiceIndex)
 
 Result Mixer::Stop(Channel channel)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-        EndVoice(static_cast<uint32_t>(pVoice - m_vVoices.data()));
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [this](Voice& voice) {
+        EndVoice(static_cast<uint32_t>(&voice - m_vVoices.data()));
+        return RESULT_OK;
+    });
 }
 
 Result Mixer::IsPlaying(Channel channel, bool& bOutPlaying)
@@ -162,67 +158,42 @@ Result Mixer::IsPlaying(Channel channel, bool& bOutPlaying)
 
 Result Mixer::SetPaused(Channel channel, bool bPaused)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-        pVoice->m_bPaused = bPaused;
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [bPaused](Voice& voice) {
+        voice.m_bPaused = bPaused;
+        return RESULT_OK;
+    });
 }
 
 Result Mixer::GetPaused(Channel channel, bool& bOutPaused)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup != Lookup::Live)
-        return lookup == Lookup::Invalid ? RESULT_INVALID_HANDLE : RESULT_CHANNEL_ENDED;
-    bOutPaused = pVoice->m_bPaused;
-    return RESULT_OK;
+    return ReadLiveVoice(channel, [&bOutPaused](const Voice& voice) { bOutPaused = voice.m_bPaused; });
 }
 
 Result Mixer::SetVolume(Channel channel, float volume)
 {
     if (!std::isfinite(volume))
         return RESULT_INVALID_PARAM;
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-        pVoice->m_fVolume = std::max(volume, 0.0f);
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [volume](Voice& voice) {
+        voice.m_fVolume = std::max(volume, 0.0f);
+        return RESULT_OK;
+    });
 }
 
 Result Mixer::GetVolume(Channel channel, float& outVolume)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup != Lookup::Live)
-        return lookup == Lookup::Invalid ? RESULT_INVALID_HANDLE : RESULT_CHANNEL_ENDED;
-    outVolume = pVoice->m_fVolume;
-    return RESULT_OK;
+    return ReadLiveVoice(channel, [&outVolume](const Voice& voice) { outVolume = voice.m_fVolume; });
 }
 
 Result Mixer::SetPositionMs(Channel channel, uint32_t milliseconds)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Ended)
+    return ChangeLiveVoice(channel, [milliseconds](Voice& voice) {
+        const Sound* pSound = voice.GetSound();
+        const uint64_t frame = uint64_t(milliseconds) * pSound->GetSampleRate() / 1000u;
+        if (frame >= pSound->GetLengthFrames())
+            return RESULT_INVALID_POSITION;
+        voice.SetFrame(static_cast<uint32_t>(frame));
         return RESULT_OK;
-    const Sound* pSound = pVoice->GetSound();
-    const uint64_t frame = uint64_t(milliseconds) * pSound->GetSampleRate() / 1000u;
-    if (frame >= pSound->GetLengthFrames())
-        return RESULT_INVALID_POSITION;
-    pVoice->SetFrame(static_cast<uint32_t>(frame));
-    return RESULT_OK;
+    });
 }
 
 Result Mixer::GetPositionMs(Channel channel, uint32_t& outMilliseconds)
@@ -242,76 +213,51 @@ Result Mixer::GetPositionMs(Channel channel, uint32_t& outMilliseconds)
 
 Result Mixer::Set3D(Channel channel, bool b3D)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-    {
-        pVoice->m_b3D = b3D;
-        Spatialize(*pVoice);
-    }
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [this, b3D](Voice& voice) {
+        voice.m_b3D = b3D;
+        Spatialize(voice);
+        return RESULT_OK;
+    });
 }
 
 Result Mixer::Set3DAttributes(Channel channel, const glm::vec3& position, const glm::vec3& velocity)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-    {
-        pVoice->m_Position = position;
-        pVoice->m_Velocity = velocity;
-        Spatialize(*pVoice);
-    }
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [this, &position, &velocity](Voice& voice) {
+        voice.m_Position = position;
+        voice.m_Velocity = velocity;
+        Spatialize(voice);
+        return RESULT_OK;
+    });
 }
 
 Result Mixer::SetLoopPoints(Channel channel, uint32_t start, uint32_t end)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Ended)
+    return ChangeLiveVoice(channel, [start, end](Voice& voice) {
+        const uint32_t lastFrame = std::min(end, voice.GetSound()->GetLengthFrames() - 1);
+        if (start > lastFrame)
+            return RESULT_INVALID_PARAM;
+        voice.m_uiLoopStart = start;
+        voice.m_uiLoopEnd = lastFrame;
         return RESULT_OK;
-    end = std::min(end, pVoice->GetSound()->GetLengthFrames() - 1);
-    if (start > end)
-        return RESULT_INVALID_PARAM;
-    pVoice->m_uiLoopStart = start;
-    pVoice->m_uiLoopEnd = end;
-    return RESULT_OK;
+    });
 }
 
 Result Mixer::GetLoopPoints(Channel channel, uint32_t& outStart, uint32_t& outEnd)
 {
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup != Lookup::Live)
-        return lookup == Lookup::Invalid ? RESULT_INVALID_HANDLE : RESULT_CHANNEL_ENDED;
-    outStart = pVoice->m_uiLoopStart;
-    outEnd = pVoice->m_uiLoopEnd;
-    return RESULT_OK;
+    return ReadLiveVoice(channel, [&outStart, &outEnd](const Voice& voice) {
+        outStart = voice.m_uiLoopStart;
+        outEnd = voice.m_uiLoopEnd;
+    });
 }
 
 Result Mixer::SetLoopCount(Channel channel, int32_t count)
 {
     if (count < -1)
         return RESULT_INVALID_PARAM;
-    std::lock_guard lock(m_Mutex);
-    Voice* pVoice = nullptr;
-    const Lookup lookup = Find(channel, pVoice);
-    if (lookup == Lookup::Invalid)
-        return RESULT_INVALID_HANDLE;
-    if (lookup == Lookup::Live)
-        pVoice->m_iLoopCount = count;
-    return RESULT_OK;
+    return ChangeLiveVoice(channel, [count](Voice& voice) {
+        voice.m_iLoopCount = count;
+        return RESULT_OK;
+    });
 }
 
 void Mixer::SetListener(const glm::vec3& position, const glm::vec3&, const glm::vec3& forward, const glm::vec3& up)

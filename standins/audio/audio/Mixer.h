@@ -83,6 +83,32 @@ private:
         Invalid,
     };
     Lookup Find(Channel channel, Voice*& pOutVoice);
+
+    // Applies a change to the channel's voice under the lock. A channel that has ended takes every
+    // change silently: callers clean up finished sounds without checking first.
+    template <typename Change>
+    Result ChangeLiveVoice(Channel channel, Change change)
+    {
+        std::lock_guard lock(m_Mutex);
+        Voice* pVoice = nullptr;
+        const Lookup lookup = Find(channel, pVoice);
+        if (lookup == Lookup::Invalid)
+            return RESULT_INVALID_HANDLE;
+        return lookup == Lookup::Live ? change(*pVoice) : RESULT_OK;
+    }
+
+    // Reads the channel's voice under the lock; an ended channel has nothing left to read.
+    template <typename Read>
+    Result ReadLiveVoice(Channel channel, Read read)
+    {
+        std::lock_guard lock(m_Mutex);
+        Voice* pVoice = nullptr;
+        const Lookup lookup = Find(channel, pVoice);
+        if (lookup != Lookup::Live)
+            return lookup == Lookup::Invalid ? RESULT_INVALID_HANDLE : RESULT_CHANNEL_ENDED;
+        read(*pVoice);
+        return RESULT_OK;
+    }
     Channel MakeHandle(uint32_t voiceIndex) const;
     Result StartVoice(uint32_t voiceIndex, Sound* pSound, bool bPaused, Channel& outChannel);
     void Spatialize(Voice& voice) const;

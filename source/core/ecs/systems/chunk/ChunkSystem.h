@@ -7,9 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "core/ecs/Chunk.h"
 #include "core/ecs/ComponentSystem.h"
-
-class Chunk;
 
 class ChunkSystem : public ComponentSystem
 {
@@ -19,6 +18,11 @@ public:
                 const glm::uvec2& worldSize)
         : ComponentSystem(pWorld), m_mChunks(std::move(mChunks)), m_vWorldSize(worldSize), m_vChunkSize(chunkSize)
     {
+    }
+    ~ChunkSystem() override
+    {
+        for (auto& [iKey, pChunk] : m_mChunks)
+            delete pChunk;
     }
 
     bool CanProcess(Component*) override { return false; }
