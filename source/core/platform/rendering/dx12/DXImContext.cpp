@@ -127,8 +127,10 @@ bool DXImContext::CreateDeviceObjects()
     blend.m_SrcBlend = dx::Blend::SrcAlpha;
     blend.m_DestBlend = dx::Blend::InvSrcAlpha;
     blend.m_BlendOp = dx::BlendOp::Add;
-    blend.m_SrcBlendAlpha = dx::Blend::InvSrcAlpha;
-    blend.m_DestBlendAlpha = dx::Blend::Zero;
+    // Coverage accumulates in alpha, so the UI leaves an opaque back buffer opaque; the screen
+    // ignores alpha, but read-backs and screenshots would show the UI as see-through.
+    blend.m_SrcBlendAlpha = dx::Blend::One;
+    blend.m_DestBlendAlpha = dx::Blend::InvSrcAlpha;
     blend.m_BlendOpAlpha = dx::BlendOp::Add;
     blend.m_uiWriteMask = dx::kColorWriteAll;
     pipeline.m_RasterizerState.m_FillMode = dx::FillMode::Solid;

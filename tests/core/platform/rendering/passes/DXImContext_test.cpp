@@ -86,6 +86,11 @@ TEST_F(ImFixture, AWindowIsDrawnOverTheFrameAndTheDeviceObjectsAreMadeOnce)
     EXPECT_EQ(pTextures->GetView(slot)->GetName(), "ImGui Font");
     EXPECT_EQ(reinterpret_cast<uint64_t>(ImGui::GetIO().Fonts->TexID), font);
     EXPECT_EQ(scene::MatchReference(image, "imgui.png"), "");
+    // The reference compares colour only; the UI must also keep the back buffer opaque.
+    size_t seeThrough = 0;
+    for (size_t pixel = 3; pixel < image.m_vPixels.size(); pixel += 4)
+        seeThrough += image.m_vPixels[pixel] != 255;
+    EXPECT_EQ(seeThrough, 0u);
 }
 
 TEST_F(ImFixture, BuffersGrowWithHeadroomPerFrameResource)
