@@ -373,58 +373,54 @@ void FillBufferDescriptor(DeviceImpl* pDevice, Descriptor& slot, ResourceImpl* p
     if (format != Format::Unknown && slot.m_uiRange > 0)
         slot.m_pView = MakeBufferView(pDevice, pResource, format, slot.m_uiOffset, slot.m_uiRange);
 }
+
+uint32_t ViewMipLevels(const ShaderResourceViewDesc* pDesc, const ResourceImpl& resource)
+{
+    return pDesc ? pDesc->m_uiMipLevels : resource.GetDesc().m_uiMipLevels;
+}
+
+// Unordered access reaches one mip level.
+uint32_t ViewMipLevels(const UnorderedAccessViewDesc*, const ResourceImpl&) { return 1; }
+
+// Shader-resource and unordered-access views take one form: a buffer range, or an image view of the
+// resource's own format unless the description names another.
+template <typename ViewDesc>
+void FillResourceViewDescriptor(DeviceImpl* pDevice, Descriptor* pSlot, Descriptor::Kind kind, Resource* pResource,
+                                const ViewDesc* pDesc)
+{
+    if (!pSlot)
+        return;
+    *pSlot = Descriptor();
+    ResourceImpl* pImpl = static_cast<ResourceImpl*>(pResource);
+    if (!pImpl)
+        return;
+    pSlot->m_Kind = kind;
+    pSlot->m_pResource = Ref<ResourceImpl>(pImpl);
+    if (pImpl->IsBuffer())
+    {
+        if (pDesc)
+            FillBufferDescriptor(pDevice, *pSlot, pImpl, pDesc->m_Format, pDesc->m_uiFirstElement, pDesc->m_uiNumElements,
+                                 pDesc->m_uiStructureByteStride);
+        return;
+    }
+    const Format format = pDesc && pDesc->m_Format != Format::Unknown ? pDesc->m_Format : pImpl->GetDesc().m_Format;
+    pSlot->m_Format = format;
+    pSlot->m_Dimension = pImpl->GetDesc().m_Dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D
+                                                                                      : ViewDimension::Texture2D;
+    pSlot->m_pView = MakeImageView(pDevice, pImpl, format, 0, ViewMipLevels(pDesc, *pImpl));
+}
 } // namespace
 
 void DeviceImpl::CreateShaderResourceView(Resource* pResource, const ShaderResourceViewDesc* pDesc,
                                           CpuDescriptorHandle destination)
 {
-    Descriptor* pSlot = FindDescriptor(destination.m_uiPtr);
-    if (!pSlot)
-        return;
-    *pSlot = Descriptor();
-    ResourceImpl* pImpl = static_cast<ResourceImpl*>(pResource);
-    if (!pImpl)
-        return;
-    pSlot->m_Kind = Descriptor::Kind::Srv;
-    pSlot->m_pResource = Ref<ResourceImpl>(pImpl);
-    if (pImpl->IsBuffer())
-    {
-        if (pDesc)
-            FillBufferDescriptor(this, *pSlot, pImpl, pDesc->m_Format, pDesc->m_uiFirstElement, pDesc->m_uiNumElements,
-                                 pDesc->m_uiStructureByteStride);
-        return;
-    }
-    const Format format = pDesc && pDesc->m_Format != Format::Unknown ? pDesc->m_Format : pImpl->GetDesc().m_Format;
-    pSlot->m_Format = format;
-    pSlot->m_Dimension = pImpl->GetDesc().m_Dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D
-                                                                                      : ViewDimension::Texture2D;
-    pSlot->m_pView = MakeImageView(this, pImpl, format, 0, pDesc ? pDesc->m_uiMipLevels : pImpl->GetDesc().m_uiMipLevels);
+    FillResourceViewDescriptor(this, FindDescriptor(destination.m_uiPtr), Descriptor::Kind::Srv, pResource, pDesc);
 }
 
 void DeviceImpl::CreateUnorderedAccessView(Resource* pResource, const UnorderedAccessViewDesc* pDesc,
                                            CpuDescriptorHandle destination)
 {
-    Descriptor* pSlot = FindDescriptor(destination.m_uiPtr);
-    if (!pSlot)
-        return;
-    *pSlot = Descriptor();
-    ResourceImpl* pImpl = static_cast<ResourceImpl*>(pResource);
-    if (!pImpl)
-        return;
-    pSlot->m_Kind = Descriptor::Kind::Uav;
-    pSlot->m_pResource = Ref<ResourceImpl>(pImpl);
-    if (pImpl->IsBuffer())
-    {
-        if (pDesc)
-            FillBufferDescriptor(this, *pSlot, pImpl, pDesc->m_Format, pDesc->m_uiFirstElement, pDesc->m_uiNumElements,
-                                 pDesc->m_uiStructureByteStride);
-        return;
-    }
-    const Format format = pDesc && pDesc->m_Format != Format::Unknown ? pDesc->m_Format : pImpl->GetDesc().m_Format;
-    pSlot->m_Format = format;
-    pSlot->m_Dimension = pImpl->GetDesc().m_Dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D
-                                                                                      : ViewDimension::Texture2D;
-    pSlot->m_pView = MakeImageView(this, pImpl, format, 0, 1);
+    FillResourceViewDescriptor(this, FindDescriptor(destination.m_uiPtr), Descriptor::Kind::Uav, pResource, pDesc);
 }
 
 void DeviceImpl::CreateConstantBufferView(const ConstantBufferViewDesc& desc, CpuDescriptorHandle destination)
