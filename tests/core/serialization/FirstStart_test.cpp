@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DefaultSettingsTexts.h"
 #include "KestamorApp.h"
 #include "SerializerFixture.h"
 #include "support/TempDirectory.h"
@@ -27,50 +28,10 @@ TEST(FirstStart, WritesTheDefaultSettingsFilesAndReadsThemBackUnchanged)
         application.ShutDown();
     }
     const std::string settings = FileText("Settings.kms");
-    EXPECT_TRUE(SameJsonText(R"json({
-    "Type": "Settings",
-    "Data": {
-        "Title": "Kestamor",
-        "WorldFileExtension": "wld",
-        "EngineAssetsPath": "Engine/Assets",
-        "FontPath": "Engine/Assets/Fonts/PressStart.spritefont",
-        "PlatformType": "PT_WINDOWS",
-        "RenderApiType": "RA_DIRECTX12",
-        "AudioApiType": "AA_FMOD",
-        "FixedTimeStep": 0.016666666666666668,
-        "FrameLimit": 0.005,
-        "EnableVSync": false,
-        "FXAAEnabled": true,
-        "ShadowsEnabled": true,
-        "ResolutionScale": 1.0,
-        "Fullscreen": false,
-        "InitialWindowSize": [
-            1280,
-            720
-        ]
-    }
-})json",
-                             settings));
-    EXPECT_EQ(FileText("PlayerPrefs.kmprefs"), R"json({
-    "Type": "PlayerPrefs",
-    "Data": {
-        "PlayerPreferences": {}
-    }
-})json");
-    EXPECT_EQ(FileText("ProjectSettings.kmps"), R"json({
-    "Type": "ProjectSettings",
-    "Data": {
-        "DefaultMap": "Content/Worlds/Menus/SplashScreen.wld",
-        "ContentFolderPath": "Content"
-    }
-})json");
-    EXPECT_EQ(FileText("UserSettings.kmuser"), R"json({
-    "Type": "UserSettings",
-    "Data": {
-        "Auto-Save Enabled": true,
-        "Auto-Save Time(in seconds)": 5
-    }
-})json");
+    EXPECT_TRUE(SameJsonText(DefaultSettingsText, settings));
+    EXPECT_EQ(FileText("PlayerPrefs.kmprefs"), EmptyPlayerPrefsText);
+    EXPECT_EQ(FileText("ProjectSettings.kmps"), DefaultProjectSettingsText);
+    EXPECT_EQ(FileText("UserSettings.kmuser"), DefaultUserSettingsText);
 
     // A second start reads the files and leaves them as they were.
     const std::string project = FileText("ProjectSettings.kmps");

@@ -1,4 +1,5 @@
 // Settings-object files: the envelope byte for byte, what a load keeps, and what a failed save leaves.
+#include "DefaultSettingsTexts.h"
 #include "SerializerFixture.h"
 #include "core/playerprefs/PlayerPrefs.h"
 #include "editor/ProjectSettings.h"
@@ -6,53 +7,6 @@
 
 namespace
 {
-const char* const DefaultSettingsText = R"json({
-    "Type": "Settings",
-    "Data": {
-        "Title": "Kestamor",
-        "WorldFileExtension": "wld",
-        "EngineAssetsPath": "Engine/Assets",
-        "FontPath": "Engine/Assets/Fonts/PressStart.spritefont",
-        "PlatformType": "PT_WINDOWS",
-        "RenderApiType": "RA_DIRECTX12",
-        "AudioApiType": "AA_FMOD",
-        "FixedTimeStep": 0.016666666666666668,
-        "FrameLimit": 0.005,
-        "EnableVSync": false,
-        "FXAAEnabled": true,
-        "ShadowsEnabled": true,
-        "ResolutionScale": 1.0,
-        "Fullscreen": false,
-        "InitialWindowSize": [
-            1280,
-            720
-        ]
-    }
-})json";
-
-const char* const DefaultProjectSettingsText = R"json({
-    "Type": "ProjectSettings",
-    "Data": {
-        "DefaultMap": "Content/Worlds/Menus/SplashScreen.wld",
-        "ContentFolderPath": "Content"
-    }
-})json";
-
-const char* const DefaultUserSettingsText = R"json({
-    "Type": "UserSettings",
-    "Data": {
-        "Auto-Save Enabled": true,
-        "Auto-Save Time(in seconds)": 5
-    }
-})json";
-
-const char* const EmptyPlayerPrefsText = R"json({
-    "Type": "PlayerPrefs",
-    "Data": {
-        "PlayerPreferences": {}
-    }
-})json";
-
 using SettingsFiles = SerializerFixture;
 
 TEST_F(SettingsFiles, MissingFilesAreCreatedWithTheDefaultsInTheirEnvelopes)
