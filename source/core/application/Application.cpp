@@ -43,6 +43,14 @@ void Application::StartUp()
         m_JsonSerializer.SaveObject(m_Settings, "Settings.kms");
     m_JobManager.Start();
     Platform::Initialize();
+    // Settings that name a back end this program does not have leave the platform without the
+    // services every frame uses: the run ends through the normal shutdown instead of a first frame.
+    if (!m_pFrameTimer || !m_pFixedTimer || !m_pWindowContext || !m_pInputContext || !m_pRenderContext)
+    {
+        m_Logger.Log(3, "Application", "The platform could not be built from \"Settings.kms\"; the program ends.");
+        RequestQuit();
+        return;
+    }
     OnInitialize();
     m_Editor.Initialize(this);
     m_pFrameTimer->ResetElapsedTime();

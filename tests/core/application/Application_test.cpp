@@ -136,3 +136,22 @@ TEST(Application, RunEndsAfterTheFrameThatRequestedTheQuit)
     application.Run();
     EXPECT_EQ(application.m_iPreTicks, 3);
 }
+
+TEST(Application, SettingsNamingAnUnsupportedBackEndEndTheRunWithoutAFrame)
+{
+    struct Case
+    {
+        PlatformType platform;
+        RenderingAPI renderer;
+    };
+    for (const Case& testCase : {Case{PT_SWITCH, RA_OPENGLES}, Case{PT_WINDOWS, RA_VULKAN}, Case{PT_WINDOWS, RA_ORBIS}})
+    {
+        TempDirectory directory;
+        HeadlessApplication application;
+        application.GetSettings().m_PlatformType = testCase.platform;
+        application.GetSettings().m_RenderApiType = testCase.renderer;
+        application.Run();
+        EXPECT_EQ(application.m_iPreTicks, 0) << testCase.platform << " " << testCase.renderer;
+        EXPECT_EQ(application.GetLogger().GetEntries().back()->m_sCategory, "Application");
+    }
+}
