@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include <rttr/registration>
 
 void Settings::SetFullscreen(bool bFullscreen)
@@ -9,6 +11,13 @@ void Settings::SetFullscreen(bool bFullscreen)
     m_bFullscreen = bFullscreen;
     for (const auto& listener : m_OnFullscreenChanged)
         listener(bFullscreen);
+}
+
+void Settings::ClampInitialWindowSize()
+{
+    constexpr glm::uvec2 kSmallest{320, 200};
+    constexpr glm::uvec2 kLargest{8192, 8192};
+    m_InitialWindowSize = glm::clamp(m_InitialWindowSize, kSmallest, kLargest);
 }
 
 void Settings::SetResolutionScale(float fScale)

@@ -50,6 +50,9 @@ public:
     bool IsFXAAEnabled() const { return m_bFXAAEnabled; }
     void SetFXAAEnabled(bool bEnabled) { m_bFXAAEnabled = bEnabled; }
     bool IsVSyncEnabled() const { return m_bVSync; }
+    // A window size read from a file is kept between the smallest size the window can be dragged to
+    // and the largest render target the renderer can create, so a broken file cannot stop start-up.
+    void ClampInitialWindowSize();
     void SetVSyncEnabled(bool bEnabled) { m_bVSync = bEnabled; }
 
     glm::uvec2 m_InitialWindowSize{1280, 720};

@@ -39,3 +39,20 @@ TEST(Settings, FullscreenThroughReflectionTellsTheListenersButTheFieldDoesNot)
     settings.m_bFullscreen = false;
     EXPECT_EQ(heard, std::vector<bool>{true});
 }
+
+TEST(Settings, InitialWindowSizeIsKeptWithinWhatTheWindowAndRendererCanTake)
+{
+    struct Case
+    {
+        glm::uvec2 stored;
+        glm::uvec2 kept;
+    };
+    for (const Case& testCase : {Case{{1280, 720}, {1280, 720}}, Case{{0, 0}, {320, 200}}, Case{{100000, 100000}, {8192, 8192}},
+                                 Case{{100, 5000}, {320, 5000}}})
+    {
+        Settings settings;
+        settings.m_InitialWindowSize = testCase.stored;
+        settings.ClampInitialWindowSize();
+        EXPECT_EQ(settings.m_InitialWindowSize, testCase.kept) << testCase.stored.x << " x " << testCase.stored.y;
+    }
+}

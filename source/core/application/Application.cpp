@@ -41,6 +41,7 @@ void Application::StartUp()
     m_JsonSerializer.LoadObject(m_Settings, "Settings.kms", &settingsResult);
     if (settingsResult == ObjectLoadResult::Unopened)
         m_JsonSerializer.SaveObject(m_Settings, "Settings.kms");
+    m_Settings.ClampInitialWindowSize();
     m_JobManager.Start();
     Platform::Initialize();
     // Settings that name a back end this program does not have leave the platform without the
