@@ -128,6 +128,46 @@ TEST_F(ApplicationFrameTest, WorldRequestsTakeEffectAtTheStartOfTheNextFrame)
     EXPECT_FALSE(nextLog.empty());
 }
 
+TEST_F(ApplicationFrameTest, AutoSaveRunsAtOnceThenEveryIntervalWhileEditingWithNothingOpen)
+{
+    const auto countSaves = [this]() {
+        int saves = 0;
+        for (const auto& pEntry : m_Application.GetLogger().GetEntries())
+            saves += pEntry->m_sCategory == "Editor" && pEntry->m_sMessage.rfind("Auto-Save world", 0) == 0 ? 1 : 0;
+        return saves;
+    };
+    // The set-up frame was the first qualifying frame: it saved at once. Frames of 1/16 s (exact in
+    // float) reach the 5 s of the default user settings after 80 frames.
+    Editor& editor = m_Application.GetEditor();
+    ASSERT_EQ(editor.GetAutoSaveTime(), 5u);
+    EXPECT_EQ(countSaves(), 1);
+    const auto runFrames = [this](int frames) {
+        for (int frame = 0; frame < frames; ++frame)
+            ASSERT_TRUE(RunFrameAfter(625'000));
+    };
+    runFrames(79);
+    EXPECT_EQ(countSaves(), 1);
+    runFrames(1);
+    EXPECT_EQ(countSaves(), 2);
+
+    // An open popup or settings window pauses the countdown where it is; playing stops it.
+    runFrames(40);
+    editor.m_bAboutPopupOpen = true;
+    runFrames(100);
+    editor.m_bAboutPopupOpen = false;
+    editor.m_bUserSettingsOpen = true;
+    runFrames(100);
+    editor.m_bUserSettingsOpen = false;
+    EXPECT_EQ(countSaves(), 2);
+    runFrames(40);
+    EXPECT_EQ(countSaves(), 3);
+
+    editor.m_uiPlayState = EPS_PLAYING;
+    runFrames(200);
+    EXPECT_EQ(countSaves(), 3);
+    editor.m_uiPlayState = EPS_EDITING;
+}
+
 TEST(Application, RunEndsAfterTheFrameThatRequestedTheQuit)
 {
     TempDirectory directory;
