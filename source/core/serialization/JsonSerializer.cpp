@@ -827,9 +827,65 @@ std::string JsonSerializer::ToIndentedText(const rapidjson::Value& value)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+namespace
+{
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The JSON library's full-precision number reader takes the leading-zero count of a zero
+// significand when a zero carries a large exponent ("0.0e166"), which is undefined. A zero is zero
+// whatever its exponent, so the exponent digits of such numbers are zeroed in place before parsing;
+// the text keeps its length, so parse-error offsets still point at the same bytes.
+void ZeroTheExponentsOfZeros(std::string& text)
+{
+    bool bInString = false;
+    const size_t length = text.size();
+    size_t i = 0;
+    while (i < length)
+    {
+        const char c = text[i];
+        if (bInString)
+        {
+            i += c == '\\' ? 2 : 1;
+            bInString = c != '"';
+            continue;
+        }
+        if (c == '"')
+        {
+            bInString = true;
+            ++i;
+            continue;
+        }
+        if (c != '-' && !IsDigit(c))
+        {
+            ++i;
+            continue;
+        }
+        size_t j = c == '-' ? i + 1 : i;
+        bool bAnyDigit = false;
+        bool bAllZero = true;
+        for (; j < length && (IsDigit(text[j]) || text[j] == '.'); ++j)
+        {
+            bAnyDigit = bAnyDigit || IsDigit(text[j]);
+            bAllZero = bAllZero && (text[j] == '0' || text[j] == '.');
+        }
+        if (bAnyDigit && bAllZero && j < length && (text[j] == 'e' || text[j] == 'E'))
+        {
+            ++j;
+            if (j < length && (text[j] == '+' || text[j] == '-'))
+                ++j;
+            for (; j < length && IsDigit(text[j]); ++j)
+                text[j] = '0';
+        }
+        i = j;
+    }
+}
+} // namespace
+
 bool JsonSerializer::ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument)
 {
-    outDocument.Parse<ParseFlags>(text.data(), text.size());
+    std::string safeText = text;
+    ZeroTheExponentsOfZeros(safeText);
+    outDocument.Parse<ParseFlags>(safeText.data(), safeText.size());
     if (!outDocument.HasParseError())
         return true;
     LogError("Failed to parse JSON in " + sourceName + ": " + rapidjson::GetParseError_En(outDocument.GetParseError()) +
