@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 #include "VoxFileBuilder.h"
 #include "audio/ManualSink.h"
 #include "audio/Sound.h"
@@ -47,7 +47,7 @@ protected:
     Logger m_Logger;
     audio::ManualSink m_Sink;
     FMODContext m_Context{&m_Platform, &m_Logger, &m_Sink};
-    MemoryFileSystem m_FileSystem;
+    InMemoryFileSystem m_FileSystem;
     ResourceManager m_Manager{ResourceManager::Services{&m_Logger, &m_FileSystem, nullptr, &m_Context}};
 };
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 #include "VoxFileBuilder.h"
 #include "core/Logger.h"
 #include "resources/ResourceManager.h"
@@ -36,7 +36,7 @@ protected:
         return m_Logger.GetEntries().empty() ? std::string() : m_Logger.GetEntries().back()->m_sMessage;
     }
 
-    MemoryFileSystem m_FileSystem;
+    InMemoryFileSystem m_FileSystem;
     Logger m_Logger;
     ResourceManager m_Manager{ResourceManager::Services{&m_Logger, &m_FileSystem, nullptr, nullptr}};
     std::string m_sPrinted;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MemoryFileSystem.h"
+#include "support/InMemoryFileSystem.h"
 #include "core/Logger.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
@@ -13,7 +13,7 @@ namespace
 class UploadingRenderContext final : public RenderContext
 {
 public:
-    explicit UploadingRenderContext(MemoryFileSystem& fileSystem) : RenderContext(nullptr), m_FileSystem(fileSystem) {}
+    explicit UploadingRenderContext(InMemoryFileSystem& fileSystem) : RenderContext(nullptr), m_FileSystem(fileSystem) {}
 
     void UploadTexture(TextureGpuBinding* pTexture) override
     {
@@ -34,14 +34,14 @@ public:
     std::vector<uint32_t> m_vReleasedSlots;
 
 private:
-    MemoryFileSystem& m_FileSystem;
+    InMemoryFileSystem& m_FileSystem;
     int m_iViewStandIn = 0;
     uint32_t m_uiNextSlot = 0;
 };
 
 TEST(TextureReferenceTest, LoadedOnceUploadedAndReleasedOnceWhenItsLastReferenceGoes)
 {
-    MemoryFileSystem fileSystem;
+    InMemoryFileSystem fileSystem;
     fileSystem.SetFile("Content/Textures/Red.png", std::string("an image"));
     fileSystem.SetFile("Content/Textures/Broken.png", std::string("short"));
     UploadingRenderContext renderContext(fileSystem);

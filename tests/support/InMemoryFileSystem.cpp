@@ -12,10 +12,9 @@ uint32_t InMemoryFileSystem::Open(const char* path, int32_t flags)
         return 0;
     if ((flags & FS_WRITE) != 0 && (flags & FS_APPEND) == 0)
         m_mFiles[path].clear();
-    else if (bWriting)
-        m_mFiles[path];
+    const uint64_t position = (flags & FS_APPEND) != 0 ? m_mFiles[path].size() : 0;
     const uint32_t handle = m_uiNextHandle++;
-    m_mOpen[handle] = OpenFile{path, flags, 0};
+    m_mOpen[handle] = OpenFile{path, flags, position};
     return handle;
 }
 
@@ -25,16 +24,18 @@ FSResult InMemoryFileSystem::Close(uint32_t handle)
 }
 
 FSResult InMemoryFileSystem::Read(uint32_t handle, void* pBuffer, uint64_t elementSize, uint64_t elementCount,
-                                uint64_t* pOutElementsRead)
+                                  uint64_t* pOutElementsRead)
 {
     const auto found = m_mOpen.find(handle);
     if (found == m_mOpen.end())
         return FSR_INVALID_HANDLE;
-    const std::string& contents = m_mFiles[found->second.m_sPath];
-    const uint64_t available = contents.size() - std::min<uint64_t>(contents.size(), found->second.m_uiPosition);
+    OpenFile& file = found->second;
+    const std::string& contents = m_mFiles[file.m_sPath];
+    const uint64_t available = contents.size() - std::min<uint64_t>(contents.size(), file.m_uiPosition);
     const uint64_t elements = elementSize == 0 ? 0 : std::min(elementCount, available / elementSize);
-    std::memcpy(pBuffer, contents.data() + found->second.m_uiPosition, elements * elementSize);
-    found->second.m_uiPosition += elements * elementSize;
+    if (elements != 0)
+        std::memcpy(pBuffer, contents.data() + file.m_uiPosition, elements * elementSize);
+    file.m_uiPosition += elements * elementSize;
     if (pOutElementsRead)
         *pOutElementsRead = elements;
     return elements == elementCount ? FSR_SUCCESS : FSR_SHORT_READ;
@@ -42,11 +43,13 @@ FSResult InMemoryFileSystem::Read(uint32_t handle, void* pBuffer, uint64_t eleme
 
 FSResult InMemoryFileSystem::ReadAsync(FSReadRequest& request)
 {
+    if (m_mOpen.count(request.m_uiHandle) == 0)
+        return FSR_INVALID_HANDLE;
     const FSResult result = Read(request.m_uiHandle, request.m_pBuffer, request.m_uiElementSize,
                                  request.m_uiElementCount, &request.m_uiElementsRead);
     if (request.m_Callback)
         request.m_Callback(request, result);
-    return result;
+    return FSR_SUCCESS;
 }
 
 FSResult InMemoryFileSystem::Write(uint32_t handle, const void* pData, uint64_t elementSize, uint64_t elementCount)
@@ -54,42 +57,60 @@ FSResult InMemoryFileSystem::Write(uint32_t handle, const void* pData, uint64_t 
     const auto found = m_mOpen.find(handle);
     if (found == m_mOpen.end())
         return FSR_INVALID_HANDLE;
-    if (m_bFailWrites)
-        return FSR_INVALID_FLAGS;
-    std::string& contents = m_mFiles[found->second.m_sPath];
-    contents.append(static_cast<const char*>(pData), elementSize * elementCount);
+    if (m_bFailWrites || m_iWritesBeforeFailure == 0)
+        return FSR_WRITE_FAILED;
+    if (m_iWritesBeforeFailure > 0)
+        --m_iWritesBeforeFailure;
+    OpenFile& file = found->second;
+    std::string& contents = m_mFiles[file.m_sPath];
+    const uint64_t size = elementSize * elementCount;
+    contents.resize(std::max<uint64_t>(contents.size(), file.m_uiPosition + size));
+    if (size != 0)
+        std::memcpy(contents.data() + file.m_uiPosition, pData, size);
+    file.m_uiPosition += size;
+    m_vWriteSizes.push_back(size);
     return FSR_SUCCESS;
 }
 
 int64_t InMemoryFileSystem::GetSize(uint32_t handle)
 {
     const auto found = m_mOpen.find(handle);
-    return found == m_mOpen.end() ? -1 : static_cast<int64_t>(m_mFiles[found->second.m_sPath].size());
+    if (found == m_mOpen.end())
+        return 0;
+    found->second.m_uiPosition = 0;
+    return static_cast<int64_t>(m_mFiles[found->second.m_sPath].size());
 }
 
 int64_t InMemoryFileSystem::Tell(uint32_t handle)
 {
     const auto found = m_mOpen.find(handle);
-    return found == m_mOpen.end() ? -1 : static_cast<int64_t>(found->second.m_uiPosition);
+    return found == m_mOpen.end() ? 0 : static_cast<int64_t>(found->second.m_uiPosition);
 }
 
-FSResult InMemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t, int64_t* pOutStatus)
+FSResult InMemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus)
 {
     const auto found = m_mOpen.find(handle);
     if (found == m_mOpen.end())
         return FSR_INVALID_HANDLE;
-    found->second.m_uiPosition = static_cast<uint64_t>(std::max<int64_t>(0, offset));
+    OpenFile& file = found->second;
+    const int64_t base = origin == 0   ? 0
+                         : origin == 1 ? static_cast<int64_t>(file.m_uiPosition)
+                                       : static_cast<int64_t>(m_mFiles[file.m_sPath].size());
+    const bool bValid = (origin >= 0 && origin <= 2) && base + offset >= 0;
+    if (bValid)
+        file.m_uiPosition = static_cast<uint64_t>(base + offset);
     if (pOutStatus)
-        *pOutStatus = 0;
+        *pOutStatus = bValid ? 0 : -1;
     return FSR_SUCCESS;
 }
 
 bool InMemoryFileSystem::Rename(const char* fromPath, const char* toPath)
 {
-    if (m_bFailRenames || !Exists(fromPath))
+    const auto found = m_mFiles.find(fromPath);
+    if (m_bFailRenames || found == m_mFiles.end())
         return false;
-    std::string contents = std::move(m_mFiles[fromPath]);
-    m_mFiles.erase(fromPath);
+    std::string contents = std::move(found->second);
+    m_mFiles.erase(found);
     m_mFiles[toPath] = std::move(contents);
     return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// A file system held in memory for tests: files by path, handles from 1, and switches that make the
-// next opens, writes or renames fail, so that tests can show what a failed save leaves behind.
+// A file system held in memory for tests, with the results and quirks of the real one that callers
+// depend on: handles from 1 that are never reused, a size query that rewinds, short reads reported as
+// such, positioned writes. Switches make opens for writing, writes or renames fail, so that tests can
+// show what a failed save leaves behind.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "resources/FileSystem.h"
 
@@ -29,6 +33,26 @@ public:
     const std::map<std::string, std::string>& GetFiles() const { return m_mFiles; }
     size_t GetOpenCount() const { return m_mOpen.size(); }
 
+    // The same files as bytes, for binary formats.
+    void SetFile(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        m_mFiles[path] = std::string(bytes.begin(), bytes.end());
+    }
+    void SetFile(const std::string& path, std::string text) { SetContents(path, std::move(text)); }
+    bool HasFile(const std::string& path) const { return Exists(path); }
+    std::vector<uint8_t> GetFile(const std::string& path) const
+    {
+        const std::string& contents = Contents(path);
+        return std::vector<uint8_t>(contents.begin(), contents.end());
+    }
+
+    // The sizes of the writes made so far, in order.
+    const std::vector<uint64_t>& GetWriteSizes() const { return m_vWriteSizes; }
+    // Opens for writing fail, as in a folder that cannot be written.
+    void SetReadOnly(bool bReadOnly) { m_bFailOpensForWriting = bReadOnly; }
+    // Every write after this many succeeded ones fails (-1: none fails).
+    void FailWritesAfter(int32_t count) { m_iWritesBeforeFailure = count; }
+
     bool m_bFailWrites = false;
     bool m_bFailRenames = false;
     bool m_bFailOpensForWriting = false;
@@ -44,4 +68,6 @@ private:
     std::map<std::string, std::string> m_mFiles;
     std::map<uint32_t, OpenFile> m_mOpen;
     uint32_t m_uiNextHandle = 1;
+    std::vector<uint64_t> m_vWriteSizes;
+    int32_t m_iWritesBeforeFailure = -1;
 };
