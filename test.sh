@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/setup.sh"
-jobs=$(nproc)
+jobs=${KM_JOBS:-$(nproc)}  # KM_JOBS limits the parallel build and test jobs on a shared machine
 
 configure() { # build dir, sanitizers, extra options...
     local dir=$1 sanitize=$2; shift 2
