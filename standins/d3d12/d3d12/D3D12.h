@@ -260,6 +260,7 @@ class Adapter : public Object
 {
 public:
     virtual const AdapterDesc& GetDesc() const = 0;
+    virtual Result QueryVideoMemoryInfo(uint32_t uiNodeIndex, VideoMemoryInfo* pInfo) const = 0;
 };
 
 class SwapChain;

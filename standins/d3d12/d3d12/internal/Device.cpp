@@ -48,7 +48,8 @@ ViewObject::~ViewObject()
 // ---------------------------------------------------------------------------------------------------
 // Device
 // ---------------------------------------------------------------------------------------------------
-Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical, DeviceImpl** ppDevice)
+Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical,
+                          std::shared_ptr<std::atomic<uint64_t>> pUsage, DeviceImpl** ppDevice)
 {
     uint32_t familyCount = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &familyCount, nullptr);
@@ -113,6 +114,7 @@ Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical, Device
     pDevice->m_Physical = physical;
     pDevice->m_Device = device;
     pDevice->m_uiQueueFamily = family;
+    pDevice->m_pMemoryUsage = std::move(pUsage);
     vkGetPhysicalDeviceProperties(physical, &pDevice->m_Properties);
     vkGetPhysicalDeviceMemoryProperties(physical, &pDevice->m_MemoryProperties);
     vkGetDeviceQueue(device, family, 0, &pDevice->m_Queue);
@@ -584,6 +586,8 @@ Result ResourceImpl::Create(DeviceImpl* pDevice, const HeapProperties& heap, con
     VkResult result = vkAllocateMemory(device, &allocate, nullptr, &pResource->m_Memory);
     if (result != VK_SUCCESS)
         return ToResult(result);
+    pResource->m_uiMemoryBytes = requirements.size;
+    pDevice->CountMemory(requirements.size);
     if (pResource->m_Buffer)
     {
         vkBindBufferMemory(device, pResource->m_Buffer, pResource->m_Memory, 0);
@@ -650,7 +654,10 @@ ResourceImpl::~ResourceImpl()
     if (m_Image)
         vkDestroyImage(device, m_Image, nullptr);
     if (m_Memory)
+    {
         vkFreeMemory(device, m_Memory, nullptr);
+        m_pDevice->UncountMemory(m_uiMemoryBytes);
+    }
 }
 
 Result ResourceImpl::Map(uint32_t uiSubresource, void** ppData)

@@ -88,14 +88,29 @@ public:
         m_Desc.m_uiFlags = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? static_cast<uint32_t>(kAdapterFlagSoftware) : 0u;
         m_uiApiVersion = properties.apiVersion;
         m_Type = properties.deviceType;
+        VkPhysicalDeviceMemoryProperties memory;
+        vkGetPhysicalDeviceMemoryProperties(physical, &memory);
+        for (uint32_t index = 0; index < memory.memoryHeapCount; ++index)
+            if (memory.memoryHeaps[index].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
+                m_uiBudget += memory.memoryHeaps[index].size;
     }
     const AdapterDesc& GetDesc() const override { return m_Desc; }
+    Result QueryVideoMemoryInfo(uint32_t uiNodeIndex, VideoMemoryInfo* pInfo) const override
+    {
+        if (uiNodeIndex != 0 || !pInfo)
+            return kInvalidArg;
+        pInfo->m_uiBudget = m_uiBudget;
+        pInfo->m_uiCurrentUsage = m_pUsage->load();
+        return kOk;
+    }
 
     Ref<Instance> m_pInstance;
     VkPhysicalDevice m_Physical;
     AdapterDesc m_Desc;
     uint32_t m_uiApiVersion = 0;
     VkPhysicalDeviceType m_Type = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+    uint64_t m_uiBudget = 0;
+    std::shared_ptr<std::atomic<uint64_t>> m_pUsage = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 int PreferenceRank(VkPhysicalDeviceType type, GpuPreference preference)
@@ -197,7 +212,7 @@ Result CreateDeviceFromAdapter(Adapter* pAdapter, FeatureLevel, Device** ppDevic
     if (!ppDevice)
         return kFalse;
     DeviceImpl* pDevice = nullptr;
-    const Result result = DeviceImpl::Create(pImpl->m_pInstance.Get(), pImpl->m_Physical, &pDevice);
+    const Result result = DeviceImpl::Create(pImpl->m_pInstance.Get(), pImpl->m_Physical, pImpl->m_pUsage, &pDevice);
     if (Failed(result))
         return result;
     *ppDevice = pDevice;

@@ -133,9 +133,8 @@ void DX12RenderContext::Initialize()
         if (dx::Failed(m_pFactory->CheckFeatureSupport(dx::Feature::PresentAllowTearing, &bAllowed, 4)) || !bAllowed)
             m_pSettings->m_bAllowTearing = false;
     }
-    dx::Ref<dx::Adapter> pAdapter;
-    pAdapter.Attach(GetHardwareAdapter());
-    CheckHResult(dx::CreateDevice(pAdapter.Get(), dx::FeatureLevel::Level11_0, m_pDevice.ReleaseAndGetAddressOf()));
+    m_pAdapter.Attach(GetHardwareAdapter());
+    CheckHResult(dx::CreateDevice(m_pAdapter.Get(), dx::FeatureLevel::Level11_0, m_pDevice.ReleaseAndGetAddressOf()));
 
     const EngineDesc engines[] = {{EngineType::Copy, "Copy"},
                                   {EngineType::Direct, "Direct"},

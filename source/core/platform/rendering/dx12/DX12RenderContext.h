@@ -24,6 +24,7 @@ public:
     void CreatePasses() override;
 
     dx::Adapter* GetHardwareAdapter();
+    dx::Adapter* GetAdapter() const { return m_pAdapter.Get(); }
     dx::Device* GetDevice() const { return m_pDevice.Get(); }
     dx::SwapChain* GetSwapChain() const { return m_pSwapChain.Get(); }
     DXCommandEngine* GetEngine(const std::string& sName) const;
@@ -50,6 +51,7 @@ private:
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
     dx::Ref<dx::Factory> m_pFactory;
+    dx::Ref<dx::Adapter> m_pAdapter;
     dx::Ref<dx::Device> m_pDevice;
     dx::Ref<dx::Resource> m_pBackBuffers[2];
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};

@@ -114,6 +114,31 @@ TEST_F(DX12Fixture, TextureSlotsRunOutAndAreReusedLowestFirst)
     EXPECT_EQ(pTextures->CreateTexture(pEngine, "Texture", pixel, 1, 1), 9u);
 }
 
+TEST_F(DX12Fixture, CreatingAndReleasingTexturesKeepsDeviceMemoryFlat)
+{
+    DXTextureManager* pTextures = static_cast<DXTextureManager*>(m_pContext->GetTextureManager());
+    CommandEngine* pEngine = m_pContext->GetEngine("Texture");
+    const uint32_t side = 512;
+    const std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, 200);
+    auto cycle = [&] {
+        TextureGpuBinding texture;
+        texture.m_bLoaded = true;
+        texture.m_uiTextureSlot = pTextures->CreateTexture(pEngine, "Cycle", pixels.data(), side, side);
+        ASSERT_LT(texture.m_uiTextureSlot, DXTextureManager::kSlotCount);
+        pTextures->ReleaseTexture(&texture);
+    };
+    auto usage = [this] {
+        dx::VideoMemoryInfo info;
+        EXPECT_EQ(m_pContext->GetAdapter()->QueryVideoMemoryInfo(0, &info), dx::kOk);
+        return info.m_uiCurrentUsage;
+    };
+    cycle();
+    const uint64_t before = usage();
+    for (int round = 0; round < 10; ++round)
+        cycle();
+    EXPECT_EQ(usage(), before) << "each upload's staging buffer outlives its copy";
+}
+
 TEST_F(DX12Fixture, TextureUploadKeepsItsPixelsThroughThePaddedRows)
 {
     DXTextureManager* pTextures = static_cast<DXTextureManager*>(m_pContext->GetTextureManager());
