@@ -349,6 +349,25 @@ void DX12RenderContext::ClearBackBuffer(DXCommandEngine* pEngine)
     pEngine->FlushBarriers();
 }
 
+uint32_t DX12RenderContext::CountDebugVerticesToUpload()
+{
+    // Whole lines only: a vertex pair never straddles the cut.
+    constexpr uint32_t kLargest = DXUploadBuffer::kPageSize / sizeof(DebugLineVertex) / 2 * 2;
+    const size_t count = m_vDebugLineVertices.size();
+    if (count <= kLargest)
+    {
+        m_bDebugLinesDropped = false;
+        return static_cast<uint32_t>(count);
+    }
+    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
+    if (!m_bDebugLinesDropped && pApplication)
+        pApplication->GetLogger().Log(1, "RenderContext",
+                                      std::to_string((count - kLargest) / 2) + " debug lines beyond the " +
+                                          std::to_string(kLargest / 2) + " a frame can draw are dropped");
+    m_bDebugLinesDropped = true;
+    return kLargest;
+}
+
 bool DX12RenderContext::RenderFrame()
 {
     KM_PROFILE_EVENT("Rendercontext");
@@ -429,8 +448,7 @@ bool DX12RenderContext::RenderFrame()
     if (bDebug)
     {
         pDebugLines->Reset();
-        pDebugLines->SetData(m_vDebugLineVertices.data(), sizeof(DebugLineVertex),
-                             static_cast<uint32_t>(m_vDebugLineVertices.size()));
+        pDebugLines->SetData(m_vDebugLineVertices.data(), sizeof(DebugLineVertex), CountDebugVerticesToUpload());
         pDebugLines->Upload();
     }
 

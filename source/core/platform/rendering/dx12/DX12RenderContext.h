@@ -46,6 +46,9 @@ private:
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
     void WarmUpPasses();
+    // The frame's debug line vertices that fit the upload buffer; the first frame of a run of
+    // frames with too many logs one warning.
+    uint32_t CountDebugVerticesToUpload();
     // Copies the image the voxel pass finished into the frame the screen samples.
     void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
@@ -56,4 +59,5 @@ private:
     dx::Ref<dx::Resource> m_pBackBuffers[2];
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
+    bool m_bDebugLinesDropped = false;
 };
