@@ -292,6 +292,17 @@ public:
                                  uint32_t uiFlags) = 0;
 };
 
+// The debug layer checks every call the device receives and reports each error or warning through
+// the callback, on the thread that made the call. It must be enabled before the first factory is
+// created; false (and nothing enabled) when the layer is not installed.
+enum class DebugMessageSeverity : uint32_t
+{
+    Warning,
+    Error,
+};
+using DebugMessageCallback = void (*)(DebugMessageSeverity severity, const char* pMessage);
+bool EnableDebugLayer(DebugMessageCallback callback);
+
 Result CreateFactory(uint32_t uiFlags, Factory** ppFactory);
 // With a null device pointer only tests whether the device could be made.
 Result CreateDevice(Adapter* pAdapter, FeatureLevel minimumLevel, Device** ppDevice);

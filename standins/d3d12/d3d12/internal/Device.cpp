@@ -89,10 +89,14 @@ Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical,
     vkEnumerateDeviceExtensionProperties(physical, nullptr, &extensionCount, nullptr);
     std::vector<VkExtensionProperties> extensionList(extensionCount);
     vkEnumerateDeviceExtensionProperties(physical, nullptr, &extensionCount, extensionList.data());
+    // The shader compiler marks inputs with their HLSL semantics, which the pipelines read back.
+    static const char* const kWanted[] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME, VK_GOOGLE_HLSL_FUNCTIONALITY_1_EXTENSION_NAME,
+                                          VK_GOOGLE_DECORATE_STRING_EXTENSION_NAME};
     std::vector<const char*> extensions;
-    for (const VkExtensionProperties& property : extensionList)
-        if (std::strcmp(property.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0)
-            extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    for (const char* pWanted : kWanted)
+        for (const VkExtensionProperties& property : extensionList)
+            if (std::strcmp(property.extensionName, pWanted) == 0)
+                extensions.push_back(pWanted);
 
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
@@ -187,6 +191,9 @@ Result DeviceImpl::CreateDummies()
     bufferView.format = VK_FORMAT_R8G8B8A8_UNORM;
     bufferView.range = VK_WHOLE_SIZE;
     vkCreateBufferView(m_Device, &bufferView, nullptr, &m_DummyTexelView);
+    // Typed storage buffers are read as 32-bit words (the shader compiler gives them no format of
+    // their own), so an empty slot must hold words too.
+    bufferView.format = VK_FORMAT_R32_UINT;
     vkCreateBufferView(m_Device, &bufferView, nullptr, &m_DummyStorageView);
     return kOk;
 }

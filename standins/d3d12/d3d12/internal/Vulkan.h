@@ -29,6 +29,7 @@ public:
 
 private:
     VkInstance m_Instance = VK_NULL_HANDLE;
+    VkDebugUtilsMessengerEXT m_Messenger = VK_NULL_HANDLE;
 };
 
 class DeviceImpl;
