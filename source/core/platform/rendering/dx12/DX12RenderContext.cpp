@@ -27,9 +27,12 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "core/platform/rendering/dx12/objects/Sampler.h"
+#include "core/platform/rendering/Sampler.h"
+#include "core/platform/rendering/Shader.h"
+#include "core/platform/window/WindowContext.h"
 #include "profiler/Profiler.h"
 #include "win32/Debug.h"
+#include "win32/Window.h"
 
 namespace
 {
@@ -66,12 +69,18 @@ DX12RenderContext::~DX12RenderContext()
     m_pModelManager = nullptr;
     delete m_pTextureManager;
     m_pTextureManager = nullptr;
-    for (DXStructuredBuffer* pBuffer : m_vStructuredBuffers)
+    for (StructuredBuffer* pBuffer : m_vStructuredBuffers)
         delete pBuffer;
     m_vStructuredBuffers.clear();
     for (auto& [name, pBuffer] : m_mBuffers)
         delete pBuffer;
     m_mBuffers.clear();
+    for (Sampler* pSampler : m_vSamplers)
+        delete pSampler;
+    m_vSamplers.clear();
+    for (Shader* pShader : m_vShaders)
+        delete pShader;
+    m_vShaders.clear();
 }
 
 DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
@@ -79,7 +88,16 @@ DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
     return static_cast<DXCommandEngine*>(Find(m_mEngines, sName));
 }
 
-DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
+DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const
+{
+    return static_cast<DXBuffer*>(Find(m_mBuffers, sName));
+}
+
+DXStructuredBuffer* DX12RenderContext::GetParticleBuffer() const
+{
+    return m_vStructuredBuffers.size() > 1 ? static_cast<DXStructuredBuffer*>(m_vStructuredBuffers[1]) : nullptr;
+}
+
 
 RenderPass* DX12RenderContext::GetPass(const std::string& sName) const { return Find(m_mPasses, sName); }
 
@@ -126,6 +144,9 @@ void DX12RenderContext::Initialize()
     Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
     if (pApplication)
         m_pSettings = &pApplication->GetSettings();
+    WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr;
+    if (pWindow && pWindow->GetHandle())
+        m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     CheckHResult(dx::CreateFactory(0, m_pFactory.ReleaseAndGetAddressOf()));
     if (m_pSettings && m_pSettings->m_bAllowTearing)
     {
@@ -180,8 +201,8 @@ void DX12RenderContext::CreatePasses()
         desc.m_sName = names[index];
         m_mBuffers[names[index]] = new DXBuffer(this, desc);
     }
-    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipLinear, dx::AddressMode::Wrap));
-    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipPoint, dx::AddressMode::Wrap));
+    m_vSamplers.push_back(new Sampler(this, SamplerFilter::Linear, SamplerAddressMode::Wrap));
+    m_vSamplers.push_back(new Sampler(this, SamplerFilter::Point, SamplerAddressMode::Wrap));
     StructuredBufferDesc volume;
     volume.m_uiUsage = 1;
     volume.m_uiElementSize = 4;
@@ -190,8 +211,9 @@ void DX12RenderContext::CreatePasses()
     // typed storage buffers no format of their own, so the view's format must be 32-bit words.
     volume.m_Format = dx::Format::R32Uint;
     volume.m_sName = "Voxel Data Mapper";
-    m_pColorVolume = new DXStructuredBuffer(this, volume, false);
-    m_vStructuredBuffers.push_back(m_pColorVolume);
+    auto* pColorVolume = new DXStructuredBuffer(this, volume, false);
+    m_pColorVolume = pColorVolume;
+    m_vStructuredBuffers.push_back(pColorVolume);
     AddColorVolumeListener();
     StructuredBufferDesc particles;
     particles.m_uiElementSize = 16;
@@ -218,7 +240,7 @@ void DX12RenderContext::CreatePasses()
     const bool bShadows = !m_pSettings || m_pSettings->IsShadowsEnabled();
     pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, m_pColorVolume, pCameraData,
+    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
                                      GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0),
                                      pParticlePass->GetRenderTarget(1));
     m_mPasses["Voxel"] = pVoxelPass;

@@ -10,6 +10,7 @@
 
 class DXCommandEngine;
 class DXBuffer;
+class DXStructuredBuffer;
 class RenderPass;
 
 class DX12RenderContext : public RenderContext
@@ -33,7 +34,7 @@ public:
     dx::Resource* GetBackBuffer(uint32_t uiIndex) const;
     uint32_t GetVoxelImageCounter() const { return m_uiVoxelImageCounter; }
     // The "Particle Mapper" buffer the physics system sizes and fills.
-    DXStructuredBuffer* GetParticleBuffer() const { return m_vStructuredBuffers.size() > 1 ? m_vStructuredBuffers[1] : nullptr; }
+    DXStructuredBuffer* GetParticleBuffer() const;
     RenderPass* GetPass(const std::string& sName) const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/passes/PostProcessingPass.h"
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
 
 PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader,
                                        Sampler* pLinearSampler, DXBuffer* pCameraData,
@@ -9,8 +10,8 @@ PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVer
 {
     RenderPassDesc desc;
     desc.m_sName = "Post Processing";
-    desc.m_OutputState = dx::kStatePresent;
-    desc.m_vTargetFormats = {dx::Format::R8G8B8A8Unorm};
+    desc.m_OutputState = PassOutputState::Present;
+    desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm};
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData};
