@@ -163,12 +163,15 @@ void PhysicsSystem::Explode(const glm::vec3& centre, float fRadius, float fMinFo
     if (centreCell.x < 0.0f)
         return;
     const glm::ivec3 c(glm::round(centreCell));
-    const int32_t radius = static_cast<int32_t>(std::lround(std::max(0.0f, fRadius)));
-    const int32_t span = 2 * radius + 1;
-    const glm::ivec3 first = c - radius;
-    std::vector<Voxel*> vBox(static_cast<size_t>(span) * span * span, nullptr);
-    if (!m_Grid.GetChunk(vBox.data(), glm::vec3(first), glm::vec3(static_cast<float>(span))))
-        return;
+    // No radius reaches further than the grid's diagonal, whatever was asked for.
+    const glm::ivec3 gridSize(m_Grid.GetSize());
+    const float fReach = std::ceil(glm::length(glm::vec3(gridSize)));
+    const int32_t radius = static_cast<int32_t>(std::lround(std::min(std::max(0.0f, fRadius), fReach)));
+    // Only the part of the sphere's box inside the grid is gathered.
+    const glm::ivec3 first = glm::max(c - radius, glm::ivec3(0));
+    const glm::ivec3 span = glm::min(c + radius, gridSize - 1) - first + 1;
+    std::vector<Voxel*> vBox(static_cast<size_t>(span.x) * static_cast<size_t>(span.y) * static_cast<size_t>(span.z));
+    m_Grid.GetChunk(vBox.data(), glm::vec3(first), glm::vec3(span));
 
     std::uniform_real_distribution<float> force(std::min(fMinForce, fMaxForce), std::max(fMinForce, fMaxForce));
     IntegrityKeyList request;
@@ -176,13 +179,13 @@ void PhysicsSystem::Explode(const glm::vec3& centre, float fRadius, float fMinFo
     uint32_t uiRemoved = 0;
     const Entity* pCachedOwner = nullptr;
     const float fRadiusSquared = static_cast<float>(radius * radius);
-    for (int32_t k = 0; k < span; ++k)
+    for (int32_t k = 0; k < span.z; ++k)
     {
-        for (int32_t j = 0; j < span; ++j)
+        for (int32_t j = 0; j < span.y; ++j)
         {
-            for (int32_t i = 0; i < span; ++i)
+            for (int32_t i = 0; i < span.x; ++i)
             {
-                Voxel* pVoxel = vBox[static_cast<size_t>(i + span * (j + span * k))];
+                Voxel* pVoxel = vBox[static_cast<size_t>(i) + static_cast<size_t>(span.x) * (j + static_cast<size_t>(span.y) * k)];
                 const glm::ivec3 cell = first + glm::ivec3(i, j, k);
                 const glm::vec3 offset = glm::vec3(cell - c);
                 if (!pVoxel || !pVoxel->IsActive() || cell.y < 1 || glm::dot(offset, offset) > fRadiusSquared)
