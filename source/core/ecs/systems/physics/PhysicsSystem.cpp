@@ -340,8 +340,8 @@ void PhysicsSystem::ResolveManifolds()
             continue;
         Transform* pTransform = pA->GetTransform();
         glm::vec3 position = pTransform->GetWorldPosition() + manifold.m_vNormal * manifold.m_fPenetration;
-        if (BoxCollider* pBodyCollider = manifold.m_pBodyA->GetCollider())
-            ClampToWorldBounds(position, pBodyCollider);
+        if (manifold.m_pBodyA->GetCollider())
+            ClampToWorldBounds(position, pA);
         pTransform->SetPosition(position, false);
         pA->SetGridCell(m_Grid.WorldToGrid(position, false));
     }
