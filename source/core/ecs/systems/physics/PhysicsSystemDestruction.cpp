@@ -49,8 +49,9 @@ bool BounceOffCell(VoxelParticle& particle, const glm::vec3& next)
     return true;
 }
 
-// A free cell beside the one above the hit cell, or beside the hit cell itself, for a particle
-// whose cell above is taken; the first in a fixed order, written to restCell.
+// For a particle whose cell above the hit cell is taken: a free cell beside the hit cell, else
+// beside the cell above it (from the first layer up), the first in a fixed order, written to
+// restCell.
 Voxel* FindFreeNeighbour(VoxelGrid& grid, const glm::ivec3& hitCell, glm::ivec3& restCell)
 {
     const glm::ivec3 base(hitCell.x, hitCell.y + 1 > 1 ? hitCell.y : 1, hitCell.z);
