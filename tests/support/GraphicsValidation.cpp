@@ -2,7 +2,7 @@
 // error or warning it reports fails the test that caused it.
 #include <gtest/gtest.h>
 
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "core/Assert.h"
 #include "core/Settings.h"
-#include "core/application/Application.h"
+#include "core/platform/Platform.h"
 #include "core/platform/rendering/CommandEngine.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/ModelManager.h"
@@ -16,7 +16,7 @@
 #include "core/platform/rendering/TextureManager.h"
 #include "core/platform/rendering/StructuredBuffer.h"
 #include "core/platform/window/WindowContext.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
@@ -64,13 +64,12 @@ void RenderContext::RunDeferredCalls()
 
 void RenderContext::Initialize()
 {
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    if (!pApplication)
+    if (!m_pPlatform)
         return;
-    Settings& settings = pApplication->GetSettings();
+    Settings& settings = m_pPlatform->GetSettings();
     settings.m_OnFullscreenChanged.push_back([this](bool bOn) { SetFullscreen(bOn); });
     m_bFullscreen = settings.IsFullscreen();
-    WindowContext* pWindow = pApplication->GetWindowContext();
+    WindowContext* pWindow = m_pPlatform->GetWindowContext();
     if (m_bFullscreen)
     {
         m_uiWidth = m_uiFullscreenWidth;
@@ -118,8 +117,7 @@ void RenderContext::Initialize()
 
 ImageRecord* RenderContext::LoadTexture(const std::string& sPath)
 {
-    Application* pApplication = m_pPlatform->GetApplication();
-    return TextureManager::LoadTextureFile(sPath, pApplication->GetFileSystem(), &pApplication->GetLogger());
+    return TextureManager::LoadTextureFile(sPath, m_pPlatform->GetFileSystem(), &m_pPlatform->GetLogger());
 }
 
 void RenderContext::WaitForGPU()
@@ -302,8 +300,7 @@ void RenderContext::SetFullscreen(bool bOn)
     }
     // The window context keeps the windowed client size through fullscreen, which is the size the
     // window returns to.
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr;
+    WindowContext* pWindow = m_pPlatform ? m_pPlatform->GetWindowContext() : nullptr;
     if (pWindow && pWindow->GetHandle())
         Resize(pWindow->GetClientWidth(), pWindow->GetClientHeight());
 }

@@ -10,7 +10,7 @@
 
 #include "core/Logger.h"
 #include "core/Settings.h"
-#include "core/application/Application.h"
+#include "core/platform/Platform.h"
 #include "core/platform/GameTimer.h"
 #include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/RenderPass.h"
@@ -30,9 +30,9 @@
 #include "core/platform/rendering/Sampler.h"
 #include "core/platform/rendering/Shader.h"
 #include "core/platform/window/WindowContext.h"
-#include "profiler/Profiler.h"
-#include "win32/Debug.h"
-#include "win32/Window.h"
+#include "standins/profiler/Profiler.h"
+#include "standins/win32/Debug.h"
+#include "standins/win32/Window.h"
 
 namespace
 {
@@ -99,6 +99,15 @@ DXStructuredBuffer* DX12RenderContext::GetParticleBuffer() const
 }
 
 
+void* DX12RenderContext::ResizeParticleBuffer(uint32_t uiCount)
+{
+    DXStructuredBuffer* pParticles = GetParticleBuffer();
+    if (!pParticles)
+        return nullptr;
+    pParticles->Resize(uiCount, 16);
+    return pParticles->GetCopy(0);
+}
+
 RenderPass* DX12RenderContext::GetPass(const std::string& sName) const { return Find(m_mPasses, sName); }
 
 dx::Resource* DX12RenderContext::GetBackBuffer(uint32_t uiIndex) const
@@ -141,10 +150,9 @@ dx::Adapter* DX12RenderContext::GetHardwareAdapter()
 void DX12RenderContext::Initialize()
 {
     RenderContext::Initialize();
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    if (pApplication)
-        m_pSettings = &pApplication->GetSettings();
-    WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr;
+    if (m_pPlatform)
+        m_pSettings = &m_pPlatform->GetSettings();
+    WindowContext* pWindow = m_pPlatform ? m_pPlatform->GetWindowContext() : nullptr;
     if (pWindow && pWindow->GetHandle())
         m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     CheckHResult(dx::CreateFactory(0, m_pFactory.ReleaseAndGetAddressOf()));
@@ -381,11 +389,10 @@ uint32_t DX12RenderContext::CountDebugVerticesToUpload()
         m_bDebugLinesDropped = false;
         return static_cast<uint32_t>(count);
     }
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    if (!m_bDebugLinesDropped && pApplication)
-        pApplication->GetLogger().Log(1, "RenderContext",
-                                      std::to_string((count - kLargest) / 2) + " debug lines beyond the " +
-                                          std::to_string(kLargest / 2) + " a frame can draw are dropped");
+    if (!m_bDebugLinesDropped && m_pPlatform)
+        m_pPlatform->GetLogger().Log(kLogWarning, "RenderContext",
+                                     std::to_string((count - kLargest) / 2) + " debug lines beyond the " +
+                                         std::to_string(kLargest / 2) + " a frame can draw are dropped");
     m_bDebugLinesDropped = true;
     return kLargest;
 }

@@ -10,7 +10,7 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "d3d12/Readback.h"
+#include "standins/d3d12/Readback.h"
 
 namespace
 {
@@ -252,7 +252,7 @@ TEST_F(DX12Fixture, DebugLinesBeyondTheUploadBufferAreDroppedWithOneWarning)
     auto warnings = [this] {
         size_t count = 0;
         for (const auto& pEntry : m_Application.GetLogger().GetEntries())
-            count += pEntry->m_Level == 1 && pEntry->m_sCategory == "RenderContext";
+            count += pEntry->m_Level == kLogWarning && pEntry->m_sCategory == "RenderContext";
         return count;
     };
     EXPECT_TRUE(m_pContext->Present());
