@@ -98,7 +98,6 @@ DXStructuredBuffer* DX12RenderContext::GetParticleBuffer() const
     return m_vStructuredBuffers.size() > 1 ? static_cast<DXStructuredBuffer*>(m_vStructuredBuffers[1]) : nullptr;
 }
 
-
 void* DX12RenderContext::ResizeParticleBuffer(uint32_t uiCount)
 {
     DXStructuredBuffer* pParticles = GetParticleBuffer();
