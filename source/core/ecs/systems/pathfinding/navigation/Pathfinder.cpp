@@ -1,5 +1,6 @@
 #include "core/ecs/systems/pathfinding/navigation/Pathfinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <rttr/registration>
@@ -81,6 +82,55 @@ void Pathfinder::UpdateAgentData()
     m_CachedExtents = pBox ? pBox->GetHalfSize() : glm::vec3(0.0f);
 }
 
+void Pathfinder::PostFixedTick(const GameTimer&)
+{
+    if (!m_bFindPath || !m_bOnGrid || !m_pGroup || !m_pGroup->GetGrid() || !GetOwner())
+        return;
+    PathfindingChunk* pChunk =
+        m_pGroup->GetGrid()->GetChunk(ChunkCoordinatesOf(m_StepNodePosition.x, m_StepNodePosition.z));
+    const Node* pNode = pChunk ? pChunk->GetNode(m_StepNodePosition) : nullptr;
+    if (!pNode)
+        return;
+    // Pushed past a corner onto a column it could not walk onto: back into the node's cell.
+    const glm::vec3 position = GetOwner()->GetTransform()->GetWorldPosition();
+    glm::vec2 velocity(0.0f);
+    float fHeight = 0.0f;
+    Node* pLiveNode = nullptr;
+    m_pGroup->SampleField(velocity, fHeight, pLiveNode, glm::ivec3(position));
+    const bool bWalkable =
+        pLiveNode && static_cast<float>(pLiveNode->m_Position.y - pNode->m_Position.y) <= m_pGroup->m_fMaxStepUpHeight;
+    for (int32_t d = 0; d < kDirectionCount; ++d)
+    {
+        const NodeLink& link = pNode->m_Links[d];
+        if (!bWalkable || !link.IsValid() || link.GetHeightDifference() > m_pGroup->m_fMaxStepUpHeight)
+            KeepOffBlockedSide(*pNode, d);
+    }
+}
+
+void Pathfinder::KeepOffBlockedSide(const Node& node, int32_t iDirection)
+{
+    // Contacts between agents are resolved with pushes, and voxels stop bodies only from below: a
+    // crowd pressing along a wall would shove agents into it. After each physics step the box is
+    // brought back within the cell of the node it walked on, on every side it cannot walk through
+    // (an agent wider than the cell, at most to the cell's middle).
+    Transform* pTransform = GetOwner()->GetTransform();
+    const glm::vec3 position = pTransform->GetWorldPosition();
+    const float fHalfCell = static_cast<float>(kCellSize) * 0.5f;
+    const bool bAlongX = iDirection == 1 || iDirection == 3;
+    const float fInset = std::min(bAlongX ? m_CachedExtents.x : m_CachedExtents.z, fHalfCell);
+    const float fLow = static_cast<float>(bAlongX ? node.m_Position.x : node.m_Position.z);
+    const float fCoordinate = bAlongX ? position.x : position.z;
+    float fLimited = fCoordinate;
+    if (iDirection == 0 || iDirection == 1)
+        fLimited = std::min(fCoordinate, fLow + static_cast<float>(kCellSize) - fInset);
+    else
+        fLimited = std::max(fCoordinate, fLow + fInset);
+    if (fLimited == fCoordinate)
+        return;
+    pTransform->Translate(bAlongX ? glm::vec3(fLimited - fCoordinate, 0.0f, 0.0f)
+                                  : glm::vec3(0.0f, 0.0f, fLimited - fCoordinate));
+}
+
 void Pathfinder::SetSteeringOffset(const glm::vec2& offset)
 {
     m_fSteeringX.store(offset.x);
@@ -98,6 +148,7 @@ void Pathfinder::Step(float dt)
     m_bOnGrid = pNode != nullptr;
     if (!pNode)
         return;
+    m_StepNodePosition = pNode->m_Position;
 
     const glm::vec2 steering = GetSteeringOffset();
     glm::vec3 desired(field.x + steering.x, 0.0f, field.y + steering.y);
@@ -119,7 +170,11 @@ void Pathfinder::Step(float dt)
     {
         const NodeLink& link = pNode->m_Links[d];
         if (!link.IsValid() || link.GetHeightDifference() > m_pGroup->m_fMaxStepUpHeight)
+        {
             RemoveBlockedComponent(desired, d);
+            // A result kept from an earlier node must not carry the agent off this one either.
+            RemoveBlockedComponent(m_ResultVelocity, d);
+        }
     }
     if (bHoldBody)
         pBody->SetVelocity(desired);

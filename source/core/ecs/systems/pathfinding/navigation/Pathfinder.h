@@ -4,6 +4,7 @@
 // entity's body, and keeps the entity at the height of its node. It caches its position, velocity
 // and half size for the grid's density pass.
 #include <atomic>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -12,6 +13,7 @@
 namespace pathfinding
 {
 class ContinuumCrowdsGroup;
+class Node;
 
 class Pathfinder : public BehaviorScript
 {
@@ -22,6 +24,8 @@ public:
     void Start() override;
     void PostTick(float deltaSeconds) override;
     void FixedTick(const GameTimer& timer) override;
+    // After the physics step: the agent is kept off the sides of its node it cannot walk through.
+    void PostFixedTick(const GameTimer& timer) override;
     // One fixed step of dt seconds.
     void Step(float dt);
 
@@ -53,6 +57,8 @@ public:
     RTTR_REGISTRATION_FRIEND
 
 private:
+    void KeepOffBlockedSide(const Node& node, int32_t iDirection);
+
     ContinuumCrowdsGroup* m_pGroup = nullptr;
     std::atomic<float> m_fSteeringX{0.0f};
     std::atomic<float> m_fSteeringZ{0.0f};
@@ -61,5 +67,7 @@ private:
     glm::vec3 m_CachedExtents{0.0f};
     bool m_bOnGrid = false;
     glm::vec3 m_ResultVelocity{0.0f};
+    // The node the last fixed step found, by position: the grid may replace its nodes between frames.
+    glm::ivec3 m_StepNodePosition{0};
 };
 } // namespace pathfinding
