@@ -88,4 +88,27 @@ TEST_F(CrowdEndToEndTest, AMovingCentreEntityMovesTheWindowAndTheAgentsKeepGoing
     EXPECT_EQ(m_pGrid->GetChunk({0, 1}), nullptr);
     EXPECT_TRUE(FramesUntil([&]() { return AllWithin(goal, 80.0f); }, 60 * 30));
 }
+
+TEST_F(CrowdEndToEndTest, DestroyingTheGroupAndThenTheGridMidCycleLeavesTheAgentsIdle)
+{
+    AddGrid(glm::vec3(288.0f, 0.0f, 288.0f));
+    m_pGroup = AddGroup();
+    AddGoal(m_pGroup, glm::vec3(500.0f, 1.0f, 500.0f));
+    AddCrowd(4, 4, glm::vec2(100.0f, 100.0f));
+    ASSERT_TRUE(FramesUntil([&]() { return m_vAgents.front()->GetResultVelocity() != glm::vec3(0.0f); }, 2000));
+
+    // With field and separation jobs still queued or running.
+    ASSERT_TRUE(FramesUntil([&]() { return m_pGrid->GetPhase() == 2 && m_pGrid->GetPendingJobs() != 0; }, 2000));
+    m_pGroup->Destroy();
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    for (const Pathfinder* pAgent : m_vAgents)
+        EXPECT_EQ(pAgent->GetGroup(), nullptr);
+    EXPECT_TRUE(m_pGrid->GetActiveGroups().empty());
+
+    m_pGrid->Destroy();
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    EXPECT_EQ(m_World.FindEntity("PathfindingGrid"), nullptr);
+}
 } // namespace
