@@ -42,15 +42,16 @@ public:
     void Install(bool bJobGroup)
     {
         m_vSystems.push_back(new ScriptSystem(this));
-        m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(576.0f, 48.0f, 576.0f), 1, 16, glm::uvec3(192, 48, 192));
+        m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(768.0f, 32.0f, 768.0f), 1, 16, glm::uvec3(192, 32, 192));
         m_vSystems.push_back(m_pPhysicsSystem);
         m_pPhysicsSystem->AllocateVoxelStorage();
         if (bJobGroup)
-            m_iJobGroup = m_pApplication->GetJobManager().CreateJobGroup();
+            m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
     }
 };
 
-// The 3 x 3 window around (288, 288) with one group, its goal and 200 agents.
+// The 3 x 3 window around (288, 288) with one group, its goal and 200 agents. The voxel grid reaches
+// past the window so that its corner columns hold nodes too: 1,296 on flat ground.
 struct Scene
 {
     explicit Scene(bool bJobGroup, bool bRough)
@@ -86,11 +87,11 @@ struct Scene
         world.Tick(kStep);
     }
 
-    // Blocks of 16 x 16 columns from 0 to 20 high.
+    // Blocks of 16 x 16 columns from 0 to 12 high.
     void Roughen()
     {
         std::mt19937 random(9);
-        std::uniform_int_distribution<int> height(0, 20);
+        std::uniform_int_distribution<int> height(0, 12);
         VoxelGrid& grid = world.GetPhysicsSystem()->GetGrid();
         for (int bz = 0; bz < 36; ++bz)
             for (int bx = 0; bx < 36; ++bx)

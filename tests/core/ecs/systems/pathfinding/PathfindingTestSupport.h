@@ -44,7 +44,7 @@ public:
                                              glm::uvec3(192, static_cast<uint32_t>(gridSize.y), 192));
         m_vSystems.push_back(m_pPhysicsSystem);
         m_pPhysicsSystem->AllocateVoxelStorage();
-        m_iJobGroup = m_pApplication->GetJobManager().CreateJobGroup();
+        m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
     }
 };
 

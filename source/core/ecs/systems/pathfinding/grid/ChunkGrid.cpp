@@ -7,10 +7,10 @@
 #include <rttr/registration>
 
 #include "core/Assert.h"
-#include "core/application/Application.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/pathfinding/jobs/ChunkBuilderJob.h"
 #include "core/ecs/systems/pathfinding/navigation/ContinuumCrowdsGroup.h"
 #include "core/ecs/systems/pathfinding/navigation/Pathfinder.h"
@@ -164,9 +164,9 @@ void ChunkGrid::UnregisterObstacle(PathfindingObstacle* pObstacle)
 
 JobGroup* ChunkGrid::FindJobGroup() const
 {
-    if (!m_pWorld || !m_pWorld->GetApplication())
+    if (!m_pWorld || !m_pWorld->GetServices())
         return nullptr;
-    return m_pWorld->GetApplication()->GetJobManager().GetJobGroup(m_pWorld->GetJobGroup());
+    return m_pWorld->GetServices()->GetJobManager().GetJobGroup(m_pWorld->GetJobGroup());
 }
 
 const VoxelGrid* ChunkGrid::FindVoxelGrid() const
@@ -465,7 +465,7 @@ void ChunkGrid::DrawDebug()
     if (m_eDebugDrawMode == RenderMode::None)
         return;
     RenderContext* pContext =
-        m_pWorld && m_pWorld->GetApplication() ? m_pWorld->GetApplication()->GetRenderContext() : nullptr;
+        m_pWorld && m_pWorld->GetServices() ? m_pWorld->GetServices()->GetRenderContext() : nullptr;
     KM_ASSERT(pContext, "pRenderer");
     if (!pContext)
         return;
