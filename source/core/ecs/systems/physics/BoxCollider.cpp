@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/Logger.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
-#include "core/ecs/WorldServices.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
