@@ -37,10 +37,12 @@ struct VoxelVertex
     nointerpolation uint m_uiInstance : INSTANCE;
 };
 
+// The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
+// front of the face is written at the face), so the depth test may run before the pixel stage.
 struct VoxelOutput
 {
     float4 m_Color : SV_Target0;
-    float m_Depth : SV_Depth;
+    float m_Depth : SV_DepthGreaterEqual;
 };
 
 float3 ModelCenter(ModelRecord model)
@@ -250,7 +252,8 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
     {
         output.m_Color = float4(particleColor.rgb, 1.0);
-        output.m_Depth = DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset));
+        output.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
+                             input.m_Position.z);
         return output;
     }
     if (!bHit)
@@ -265,7 +268,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
     output.m_Color = float4(saturate(color), 1.0);
-    output.m_Depth = DepthOf(hitPoint + g_VolumeOrigin.xyz);
+    output.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
     return output;
 }
 #endif
