@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "TestScene.h"
@@ -38,17 +35,7 @@ scene::Image DrawFromInside(const std::vector<Box>& vBoxes)
     }
     pContext->SetColorVolumeChanged(true);
 
-    CameraBlock& camera = pContext->GetCameraBlock();
-    const glm::vec3 eye(24.0f, 14.0f, 44.0f);
-    const float fov = glm::radians(60.0f);
-    const float aspect = static_cast<float>(scene::kWidth) / static_cast<float>(scene::kHeight);
-    camera.m_View = glm::lookAtLH(eye, glm::vec3(24.0f, 2.0f, 10.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.m_Projection = glm::perspectiveLH_NO(fov, aspect, 0.1f, 500.0f);
-    camera.m_ViewProjection = camera.m_Projection * camera.m_View;
-    camera.m_CameraWorld = glm::inverse(camera.m_View);
-    camera.m_fProjectionYScale = 1.0f / std::tan(fov * 0.5f);
-    camera.m_fAspectRatio = aspect;
-    camera.m_CameraPosition = glm::vec4(eye, 1.0f);
+    scene::PlaceCamera(*pContext, glm::vec3(24.0f, 14.0f, 44.0f), glm::vec3(24.0f, 2.0f, 10.0f));
     return scene::RenderFrames(*pContext);
 }
 
