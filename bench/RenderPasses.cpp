@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -22,6 +23,13 @@ namespace
 constexpr glm::uvec3 kVolume{256, 128, 256};
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 enum class Boxes
 {
@@ -130,12 +138,16 @@ void BM_VoxelImage(benchmark::State& state)
     auto pContext =
         CreateWorld(application, static_cast<float>(state.range(0)) / 100.0f, state.range(1) != 0, boxes);
     DXCommandEngine* pVDirect = pContext->GetEngine("VDirect");
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
     {
         pContext->Present();
         pVDirect->WaitForGPU();
         pContext->WaitForGPU();
     }
+    // The software device's threads together: steadier than the wall time on a busy machine.
+    state.counters["cpu ms"] = benchmark::Counter((ProcessCpuSeconds() - cpuBefore) * 1000.0 /
+                                                  static_cast<double>(state.iterations()));
     state.SetLabel(std::string(state.range(1) ? "shadows" : "no shadows") + ", scale " +
                    std::to_string(state.range(0) / 100.0) + (boxes == Boxes::WholeVolume ? ", whole-volume box" : ""));
 }

@@ -262,8 +262,13 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float4 albedo = CellColor(cell);
     float3 hitPoint = origin + direction * t;
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
-    if (bShadows && light > 0.0 && InShadow(hitPoint + normal * 0.01))
-        light = 0.0;
+    // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
+    // shadow walk must run only where it can change the light.
+    if (bShadows && light > 0.0)
+    {
+        if (InShadow(hitPoint + normal * 0.01))
+            light = 0.0;
+    }
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
