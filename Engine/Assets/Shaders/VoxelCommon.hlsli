@@ -20,8 +20,7 @@ Texture2D<float4> g_ParticleColor : register(t1);
 Texture2D<float> g_ParticleDistance : register(t2);
 SamplerState g_PointSampler : register(s0);
 // The box of cells that holds every solid cell (lower corner in words 0-2, upper in 3-5), then
-// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), nonzero when any of
-// its cells is solid. Only read; bound for unordered access because the shader-resource registers
+// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see BrickWord. Only read; bound for unordered access because the shader-resource registers
 // after t2 belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
 
@@ -149,18 +148,20 @@ uint3 BrickCounts()
     return (g_VolumeSize.xyz + (kBrickSize - 1u)) / kBrickSize;
 }
 
-bool IsBrickOccupied(int3 brick)
+// A brick's word: 0 when it is empty or outside the volume, else the lowest and highest solid cell
+// inside it, three bits an axis (lowest from bit 0, highest from bit 9).
+uint BrickWord(int3 brick)
 {
     uint3 counts = BrickCounts();
     if (any(brick < 0) || any(brick >= int3(counts)))
-        return false;
-    return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))] != 0u;
+        return 0u;
+    return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))];
 }
 
 // Walks the cells the ray crosses between t0 and t1 (cell space) and stops at the first solid
 // one; only the stretch inside the box is walked, so the space around the models costs nothing,
 // and so is the space outside the box of solid cells; bricks without a solid cell are crossed in
-// one step. maxSteps bounds brick and cell steps
+// one step, and in the others only the box around their solid cells is walked. maxSteps bounds brick and cell steps
 // together.
 bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entryNormal, uint maxSteps,
                 out int3 hitCell, out float hitT, out float3 normal)
@@ -187,14 +188,19 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
     {
         ++steps;
-        if (IsBrickOccupied(bricks.m_Cell))
+        uint word = BrickWord(bricks.m_Cell);
+        if (word != 0u)
         {
-            int3 lowest = bricks.m_Cell * int(kBrickSize);
-            int3 highest = lowest + int(kBrickSize - 1u);
-            GridWalk cells = BeginWalk(origin, direction, t + 1e-4, 1.0, lowest, highest);
-            float cellT = t;
-            float3 cellEntered = entered;
-            while (steps < maxSteps && cellT <= t1 && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
+            // Only the box of the brick's solid cells is walked, from where the ray enters it.
+            int3 corner = bricks.m_Cell * int(kBrickSize);
+            int3 lowest = corner + int3(word & 7u, (word >> 3) & 7u, (word >> 6) & 7u);
+            int3 highest = corner + int3((word >> 9) & 7u, (word >> 12) & 7u, (word >> 15) & 7u);
+            float2 solid = IntersectBox(origin, direction, float3(lowest), float3(highest + 1));
+            float cellT = max(t, solid.x);
+            float cellEnd = min(t1, solid.y);
+            float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
+            GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
+            while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
             {
                 ++steps;
                 if (IsSolid(cells.m_Cell))

@@ -21,18 +21,34 @@ void BrickOccupancy::Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeS
                     pBricks + m_BrickCounts.x * (y / kBrickSize + static_cast<size_t>(m_BrickCounts.y) * (z / kBrickSize));
                 for (uint32_t brick = 0; brick < m_BrickCounts.x; ++brick)
                 {
-                    if (pFlags[brick] != 0u)
-                        continue;
                     const uint32_t first = brick * kBrickSize;
                     const uint32_t last = std::min(first + kBrickSize, volumeSize.x);
-                    uint32_t any = 0u;
+                    uint32_t from = last;
+                    uint32_t to = first;
                     for (uint32_t x = first; x < last; ++x)
-                        any |= pRow[x];
-                    pFlags[brick] = any != 0u ? 1u : 0u;
+                        if (pRow[x] != 0u)
+                        {
+                            from = std::min(from, x);
+                            to = x;
+                        }
+                    if (from < last)
+                        Include(pFlags[brick], from - first, to - first, y % kBrickSize, z % kBrickSize);
                 }
             }
     }
     WriteBounds();
+}
+
+void BrickOccupancy::Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX, uint32_t uiY, uint32_t uiZ)
+{
+    glm::uvec3 lowest(uiFromX, uiY, uiZ);
+    glm::uvec3 highest(uiToX, uiY, uiZ);
+    if (uiWord != 0u)
+    {
+        lowest = glm::min(lowest, glm::uvec3(uiWord & 7u, (uiWord >> 3) & 7u, (uiWord >> 6) & 7u));
+        highest = glm::max(highest, glm::uvec3((uiWord >> 9) & 7u, (uiWord >> 12) & 7u, (uiWord >> 15) & 7u));
+    }
+    uiWord = kOccupiedBit | lowest.x | lowest.y << 3 | lowest.z << 6 | highest.x << 9 | highest.y << 12 | highest.z << 15;
 }
 
 void BrickOccupancy::WriteBounds()

@@ -14,6 +14,17 @@ std::vector<uint32_t> OccupiedBox(const BrickOccupancy& occupancy)
     return {words.begin(), words.begin() + 6};
 }
 
+// The in-brick corners of a brick's solid cells: lowest x, y, z, then highest x, y, z.
+std::vector<uint32_t> SolidCellsOf(const BrickOccupancy& occupancy, uint32_t uiBrick)
+{
+    const uint32_t word = occupancy.GetWords()[kHeader + uiBrick];
+    EXPECT_NE(word & BrickOccupancy::kOccupiedBit, 0u);
+    std::vector<uint32_t> corners;
+    for (uint32_t field = 0; field < 6; ++field)
+        corners.push_back((word >> (3 * field)) & 7u);
+    return corners;
+}
+
 std::vector<uint32_t> OccupiedBricks(const BrickOccupancy& occupancy)
 {
     std::vector<uint32_t> bricks;
@@ -42,6 +53,12 @@ TEST(BrickOccupancy, PartialBricksAtTheFarEdgesAndTheBoxOfSolidCells)
     // Brick (0, 0, 0) and brick (1, 1, 2), x fastest.
     EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{0u, 1u + 2u * (1u + 2u * 2u)}));
     EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>{0, 0, 0, 10, 9, 17}));
+    // Each occupied brick keeps the lowest and highest solid cell inside it.
+    EXPECT_EQ(SolidCellsOf(occupancy, 11), (std::vector<uint32_t>{1, 0, 0, 1, 0, 0}));
+    cell(0, 5, 7) = 0xff00ff00u;
+    occupancy.Rebuild(cells.data(), size);
+    EXPECT_EQ(SolidCellsOf(occupancy, 0), (std::vector<uint32_t>{0, 2, 1, 3, 5, 7}));
+    cell(0, 5, 7) = 0u;
 
     // A rebuild forgets bricks that were emptied.
     cell(3, 2, 1) = 0u;
