@@ -221,13 +221,12 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
 // True when something in the volume lies between the point and the light.
 bool InShadow(float3 surface)
 {
+    // The walk keeps to the box of solid cells, which lies inside the volume: no bound of its own.
     float3 direction = -normalize(g_LightDirection.xyz);
-    float2 span = IntersectBox(surface, direction, float3(0.0, 0.0, 0.0), float3(g_VolumeSize.xyz));
     int3 cell;
     float t;
     float3 normal;
-    return MarchCells(surface, direction, max(span.x, 0.0), span.y, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t,
-                      normal);
+    return MarchCells(surface, direction, 0.0, 1e30, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t, normal);
 }
 
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
