@@ -26,8 +26,10 @@ struct Image
 std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool bShadows);
 // A 60-degree perspective camera at the scene's aspect, looking from the eye at the target.
 void PlaceCamera(DX12RenderContext& context, const glm::vec3& eye, const glm::vec3& target);
-// Fills the colour volume, the camera and the frame's records.
+// Fills the colour volume, the camera and the frame's records, five particles among them.
 void Build(DX12RenderContext& context);
+// The same without the particles.
+void BuildScenery(DX12RenderContext& context);
 // Presents until the voxel image has reached the screen and reads the last presented back buffer.
 Image RenderFrames(DX12RenderContext& context);
 
