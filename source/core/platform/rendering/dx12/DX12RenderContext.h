@@ -51,7 +51,8 @@ private:
     // The frame's debug line vertices that fit the upload buffer; the first frame of a run of
     // frames with too many logs one warning.
     uint32_t CountDebugVerticesToUpload();
-    // Copies the image the voxel pass finished into the frame the screen samples.
+    // Copies the image the voxel pass finished into the frame the screen samples; once both are
+    // clear there is nothing to copy.
     void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
@@ -62,4 +63,6 @@ private:
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
     bool m_bDebugLinesDropped = false;
+    // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
+    bool m_bShownVoxelImageDrawn = true;
 };
