@@ -5,6 +5,7 @@
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
+#include "core/ecs/components/VoxRenderer.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -14,6 +15,16 @@ glm::vec3 BoxCollider::GetMin() const
 glm::vec3 BoxCollider::GetMax() const
 {
     return m_pTransform->GetWorldPosition() + m_vHalfSize;
+}
+
+void BoxCollider::SetAutoFit(bool bFit)
+{
+    const VoxRenderer* pRenderer = bFit ? m_pOwner->GetComponent<VoxRenderer>() : nullptr;
+    if (!pRenderer)
+        return;
+    const auto [lower, upper] = pRenderer->GetWorldBounds();
+    m_vSize = upper - lower;
+    m_vHalfSize = m_vSize / 2.0f;
 }
 
 void BoxCollider::SetBoxSize(const glm::vec3& size)
