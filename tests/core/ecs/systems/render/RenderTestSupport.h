@@ -16,22 +16,12 @@
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
-#include "core/platform/GameTimer.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "resources/VoxFileBuilder.h"
 #include "resources/VoxModel.h"
+#include "support/FixedStepTimer.h"
 #include "support/InMemoryFileSystem.h"
-
-// The fixed step as the platform configures it: 166,666 ticks of 100 ns.
-class FixedStepTimer final : public GameTimer
-{
-public:
-    FixedStepTimer() { m_uiElapsedTicks = 166'666; }
-    uint64_t GetTicksPerSecond() const override { return 10'000'000; }
-    const TimeOfDay& GetLocalTime() override { return m_TimeOfDay; }
-    void Tick(const std::function<void()>& callback) override { callback(); }
-};
 
 // Images by path instead of files.
 class MemoryImageContext final : public RenderContext
