@@ -23,7 +23,7 @@
 #include "core/platform/GameTimer.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/RenderContext.h"
-#include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
+#include "core/platform/rendering/StructuredBuffer.h"
 #include "resources/TextureReference.h"
 #include "resources/VoxModel.h"
 
@@ -119,7 +119,7 @@ void RenderSystem::PrepareVolumeAndFade()
 
 void RenderSystem::ClearVolume()
 {
-    DXStructuredBuffer* pVolume = m_pRenderContext->GetColorVolume();
+    StructuredBuffer* pVolume = m_pRenderContext->GetColorVolume();
     if (!pVolume)
         return;
     for (uint32_t copy = 0; copy < pVolume->GetCopyCount(); ++copy)
