@@ -6,6 +6,10 @@
 //
 // Reading never trusts the document: every member is looked up and its kind tested before use, so a
 // malformed or hostile file leaves the target unchanged instead of asserting.
+//
+// The sections below are implemented one file each: values in JsonSerializerValues.cpp (the plain value
+// kinds in ValueCodecs), settings objects and text in JsonSerializer.cpp, entity and prefab documents
+// in JsonSerializerEntities.cpp, world files in JsonSerializerWorlds.cpp.
 #include <cstdint>
 #include <functional>
 #include <string>
