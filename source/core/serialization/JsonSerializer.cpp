@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -14,15 +13,9 @@
 #include "core/Settings.h"
 #include "core/serialization/DocumentFile.h"
 #include "core/serialization/JsonHelpers.h"
+#include "core/serialization/JsonTextParser.h"
 
 using namespace JsonHelpers;
-
-namespace
-{
-// Iterative parsing keeps the stack flat whatever the nesting of a hostile file; full precision makes
-// every double written by the shortest round-trip printer read back exactly.
-constexpr unsigned ParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
-} // namespace
 
 JsonSerializer::JsonSerializer(Settings* pSettings, Logger* pLogger) : m_pSettings(pSettings), m_pLogger(pLogger) {}
 
@@ -150,70 +143,13 @@ std::string JsonSerializer::ToIndentedText(const rapidjson::Value& value)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-namespace
-{
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The JSON library's full-precision number reader takes the leading-zero count of a zero
-// significand when a zero carries a large exponent ("0.0e166"), which is undefined. A zero is zero
-// whatever its exponent, so the exponent digits of such numbers are zeroed in place before parsing;
-// the text keeps its length, so parse-error offsets still point at the same bytes.
-void ZeroTheExponentsOfZeros(std::string& text)
-{
-    bool bInString = false;
-    const size_t length = text.size();
-    size_t i = 0;
-    while (i < length)
-    {
-        const char c = text[i];
-        if (bInString)
-        {
-            i += c == '\\' ? 2 : 1;
-            bInString = c != '"';
-            continue;
-        }
-        if (c == '"')
-        {
-            bInString = true;
-            ++i;
-            continue;
-        }
-        if (c != '-' && !IsDigit(c))
-        {
-            ++i;
-            continue;
-        }
-        size_t j = c == '-' ? i + 1 : i;
-        bool bAnyDigit = false;
-        bool bAllZero = true;
-        for (; j < length && (IsDigit(text[j]) || text[j] == '.'); ++j)
-        {
-            bAnyDigit = bAnyDigit || IsDigit(text[j]);
-            bAllZero = bAllZero && (text[j] == '0' || text[j] == '.');
-        }
-        if (bAnyDigit && bAllZero && j < length && (text[j] == 'e' || text[j] == 'E'))
-        {
-            ++j;
-            if (j < length && (text[j] == '+' || text[j] == '-'))
-                ++j;
-            for (; j < length && IsDigit(text[j]); ++j)
-                text[j] = '0';
-        }
-        i = j;
-    }
-}
-} // namespace
-
 bool JsonSerializer::ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument)
 {
-    std::string safeText = text;
-    ZeroTheExponentsOfZeros(safeText);
-    outDocument.Parse<ParseFlags>(safeText.data(), safeText.size());
-    if (!outDocument.HasParseError())
+    std::string reason;
+    size_t offset = 0;
+    if (JsonTextParser::Parse(text, outDocument, reason, offset))
         return true;
-    LogError("Failed to parse JSON in " + sourceName + ": " + rapidjson::GetParseError_En(outDocument.GetParseError()) +
-             " (offset " + std::to_string(outDocument.GetErrorOffset()) + ")");
-    outDocument.SetNull();
+    LogError("Failed to parse JSON in " + sourceName + ": " + reason + " (offset " + std::to_string(offset) + ")");
     return false;
 }
 
