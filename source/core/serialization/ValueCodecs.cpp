@@ -49,15 +49,21 @@ void SetFloating(rapidjson::Value& out, double value)
         out.SetNull();
 }
 
-bool ReadFloat(const rapidjson::Value& json, float& outValue)
+// Numbers outside the float range are refused like a wrong kind: the cast would be undefined.
+bool ReadFloatOfAnyForm(const rapidjson::Value& json, float& outValue)
 {
-    if (!json.IsDouble())
+    if (!json.IsNumber())
         return false;
     const double value = json.GetDouble();
     if (!(value >= -FloatMax && value <= FloatMax))
         return false;
     outValue = static_cast<float>(value);
     return true;
+}
+
+bool ReadFloat(const rapidjson::Value& json, float& outValue)
+{
+    return json.IsDouble() && ReadFloatOfAnyForm(json, outValue);
 }
 
 template <typename Vector, typename ReadElement>
@@ -78,12 +84,7 @@ bool ReadVector(const rapidjson::Value& json, Vector& outVector, const ReadEleme
 template <typename Vector>
 bool ReadFloatVector(const rapidjson::Value& json, Vector& outVector)
 {
-    return ReadVector(json, outVector, [](const rapidjson::Value& element, float& outValue) {
-        if (!element.IsNumber())
-            return false;
-        outValue = static_cast<float>(element.GetDouble());
-        return true;
-    });
+    return ReadVector(json, outVector, ReadFloatOfAnyForm);
 }
 
 // Unsigned vector elements are stored as integers within signed 32 bits and taken as unsigned.
