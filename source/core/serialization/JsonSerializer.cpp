@@ -104,6 +104,11 @@ bool JsonSerializer::LoadObjectInstance(rttr::instance object, const std::string
     rapidjson::Document document;
     if (readResult == DocumentReadResult::Unopened)
         result = ObjectLoadResult::Unopened;
+    else if (readResult == DocumentReadResult::NotAFile)
+    {
+        LogError("Not a file, left as it is: " + path);
+        result = ObjectLoadResult::NotAFile;
+    }
     else if (readResult == DocumentReadResult::TooLarge)
         LogError("File is too large to be a settings file: " + path);
     else if (readResult == DocumentReadResult::Unreadable)

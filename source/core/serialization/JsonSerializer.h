@@ -37,6 +37,9 @@ enum class ObjectLoadResult
     Unopened,
     // The file opened but could not be read, is no JSON, or its envelope was refused (logged).
     Malformed,
+    // The path names a directory, a device or a pipe (logged): callers keep their defaults and leave
+    // the entry as it is.
+    NotAFile,
 };
 
 class JsonSerializer

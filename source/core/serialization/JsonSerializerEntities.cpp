@@ -451,6 +451,9 @@ bool JsonSerializer::ReadDocumentFile(const std::string& path, const char* kind,
     {
     case DocumentReadResult::Unopened:
         return false;
+    case DocumentReadResult::NotAFile:
+        LogError("Not a file, left as it is: " + path);
+        return false;
     case DocumentReadResult::TooLarge:
         LogError(std::string("File is too large to be a ") + kind + " file: " + path);
         return false;
