@@ -71,6 +71,19 @@ bool JsonSerializer::ReadObject(rttr::instance object, const rapidjson::Value& d
                  TypeName(object.get_derived_type()));
         return false;
     }
+    // A map of the user's entries held in a member of another kind would load as no entries, and the
+    // next save would overwrite them: the file is refused instead, so that its owner keeps it aside.
+    for (const rttr::property& property : type.get_properties())
+    {
+        const auto member = FindMemberByName(*pData, property.get_name());
+        if (property.get_type().is_associative_container() && member != pData->MemberEnd() &&
+            !member->value.IsObject())
+        {
+            LogError("Failed to parse class with name: " + name + ", its member \"" +
+                     property.get_name().to_string() + "\" is no object");
+            return false;
+        }
+    }
     ReadProperties(nullptr, *pData, object, type);
     return true;
 }
