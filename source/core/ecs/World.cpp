@@ -1,6 +1,7 @@
 #include "core/ecs/World.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/TypeTest.h"
 #include "core/application/Application.h"
@@ -117,6 +118,16 @@ bool World::PreLoad(const std::string& sPath)
 {
     KM_PROFILE_FUNCTION();
     if (!ReadWorldFile(sPath))
+        return false;
+    PreLoad();
+    m_sPath = sPath;
+    return true;
+}
+
+bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
+{
+    KM_PROFILE_FUNCTION();
+    if (!m_pApplication || !m_pApplication->GetJsonSerializer().ReadWorld(this, document))
         return false;
     PreLoad();
     m_sPath = sPath;
@@ -447,20 +458,25 @@ void World::OpenWorldAsync(const std::string& sPath, bool)
     if (!pGroup)
         return;
     Application* pApplication = m_pApplication;
-    // The worker only reads and builds the new world, which nothing else can see yet; the failure is
-    // reported and the world placed by the completion, on the main thread.
-    pGroup->AddJob<World*>(
-        [pApplication, sPath]() -> World* {
-            auto* pWorld = new World(pApplication);
-            if (pWorld->PreLoad(sPath))
-                return pWorld;
-            delete pWorld;
+    // The worker only reads and parses the file. Entities and their components are built in the
+    // completion, on the main thread, since their setters load sounds, models and textures through
+    // caches that only the main thread touches.
+    using SharedDocument = std::shared_ptr<rapidjson::Document>;
+    pGroup->AddJob<SharedDocument>(
+        [pApplication, sPath]() -> SharedDocument {
+            auto pDocument = std::make_shared<rapidjson::Document>();
+            if (pApplication->GetJsonSerializer().ReadWorldDocument(sPath, *pDocument))
+                return pDocument;
             return nullptr;
         },
-        [pApplication, sPath](World* pWorld) {
-            if (pWorld)
+        [pApplication, sPath](SharedDocument pDocument) {
+            auto* pWorld = pDocument ? new World(pApplication) : nullptr;
+            if (pWorld && pWorld->PreLoad(sPath, *pDocument))
+            {
                 pApplication->GetWorldManager().ReplaceWorld(pWorld);
-            else
-                pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+                return;
+            }
+            delete pWorld;
+            pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         });
 }

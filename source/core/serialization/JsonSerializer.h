@@ -127,6 +127,9 @@ public:
     // Reads the file into a world without systems; false (logged, unless the path was refused or the
     // file could not be opened) leaves the world without anything built.
     bool LoadWorld(World* pWorld, const std::string& path);
+    // The reading half of LoadWorld, which touches no world and may run on any thread: the file read
+    // and parsed, false (logged as LoadWorld logs) when it is no world document to build from.
+    bool ReadWorldDocument(const std::string& path, rapidjson::Document& outDocument);
     // The whole document is checked before anything is built.
     bool ReadWorld(World* pWorld, const rapidjson::Value& document);
 

@@ -182,12 +182,14 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
 
 bool JsonSerializer::LoadWorld(World* pWorld, const std::string& path)
 {
-    if (!pWorld || !m_pFileSystem || !HasExtension(path, m_pSettings->m_sWorldFileExtension))
-        return false;
     rapidjson::Document document;
-    if (!ReadDocumentFile(path, "world", document))
-        return false;
-    return ReadWorld(pWorld, document);
+    return pWorld && ReadWorldDocument(path, document) && ReadWorld(pWorld, document);
+}
+
+bool JsonSerializer::ReadWorldDocument(const std::string& path, rapidjson::Document& outDocument)
+{
+    return m_pFileSystem && HasExtension(path, m_pSettings->m_sWorldFileExtension) &&
+           ReadDocumentFile(path, "world", outDocument);
 }
 
 bool JsonSerializer::ReadWorld(World* pWorld, const rapidjson::Value& document)
