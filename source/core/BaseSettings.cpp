@@ -38,7 +38,9 @@ std::string BaseSettings::FreeCorruptCopyPath(FileSystem& fileSystem) const
 {
     for (uint32_t copy = 1; copy <= MaxCorruptCopies; ++copy)
     {
-        const std::string path = m_sPath + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
+        std::string path = m_sPath + ".corrupt";
+        if (copy > 1)
+            path.append(".").append(std::to_string(copy));
         if (fileSystem.GetEntryKind(path.c_str()) == FSEntryKind::Missing)
             return path;
     }

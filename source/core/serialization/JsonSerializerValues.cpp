@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/VClass.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/playerprefs/PlayerPrefs.h"
 #include "core/serialization/JsonHelpers.h"
+#include "core/serialization/PropertyTable.h"
 #include "core/serialization/ValueCodecs.h"
 
 using namespace JsonHelpers;
@@ -215,8 +217,20 @@ void JsonSerializer::WriteProperty(rapidjson::Value& object, const rttr::propert
 void JsonSerializer::WriteProperties(rapidjson::Value& object, const rttr::instance& holder, const rttr::type& type,
                                      JsonAllocator& allocator)
 {
-    for (const rttr::property& property : type.get_properties())
-        WriteProperty(object, property, holder, allocator);
+    const std::vector<PropertyTable::Entry>& entries = PropertyTable::Of(type);
+    for (const PropertyTable::Entry& entry : entries)
+    {
+        const rttr::variant value = entry.m_Property.get_value(holder);
+        rapidjson::Value json;
+        if (entry.m_pCodec && value.get_type() == entry.m_DeclaredType)
+            entry.m_pCodec->m_pWrite(value, json, allocator);
+        else
+            WriteValue(value, json, allocator);
+        // The name is the reflection's own text, which outlives every document.
+        object.AddMember(rapidjson::Value(rapidjson::StringRef(entry.m_Name.data(),
+                                                               static_cast<rapidjson::SizeType>(entry.m_Name.size()))),
+                         json, allocator);
+    }
 }
 
 // ---- Reading -------------------------------------------------------------------------------------
@@ -244,11 +258,19 @@ void JsonSerializer::ReadProperties(World* pWorld, const rapidjson::Value& objec
 {
     if (!object.IsObject())
         return;
-    for (const rttr::property& property : type.get_properties())
+    for (const PropertyTable::Entry& entry : PropertyTable::Of(type))
     {
-        const auto member = FindMemberByName(object, property.get_name());
-        if (member != object.MemberEnd())
-            ReadProperty(pWorld, member->value, property, holder);
+        const auto member = FindMemberByName(object, entry.m_Name);
+        if (member == object.MemberEnd())
+            continue;
+        if (!entry.m_pCodec)
+        {
+            ReadProperty(pWorld, member->value, entry.m_Property, holder);
+            continue;
+        }
+        rttr::variant result;
+        if (entry.m_pCodec->m_pRead(member->value, result) && !entry.m_Property.set_value(holder, result))
+            ReleaseUnplacedPair(result);
     }
 }
 

@@ -259,12 +259,16 @@ bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint
 
     std::unordered_map<int, Chunk*> mChunks;
     mChunks.reserve(layout.GetRootEntityListCount());
+    const rapidjson::Value emptyRoots(rapidjson::kArrayType);
     for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
     {
         const glm::uvec2 coordinates(i / chunkGrid.y, i % chunkGrid.y);
-        auto* pChunk = new Chunk(pWorld, glm::ivec2(coordinates), chunkDimensions, layout.GetRootEntities(i));
-        if (coordinates == layout.GetCameraChunk())
-            pChunk->LoadEntities(*this);
+        // The camera's chunk is built at once, from the document itself.
+        const bool bCameraChunk = coordinates == layout.GetCameraChunk();
+        auto* pChunk = new Chunk(pWorld, glm::ivec2(coordinates), chunkDimensions,
+                                 bCameraChunk ? emptyRoots : layout.GetRootEntities(i));
+        if (bCameraChunk)
+            pChunk->LoadEntities(*this, layout.GetRootEntities(i));
         mChunks.emplace(static_cast<int>(coordinates.x + coordinates.y * chunkGrid.x), pChunk);
     }
     pWorld->SetChunkSystem(new ChunkSystem(pWorld, std::move(mChunks), chunkSize, chunkGrid * chunkSize));
