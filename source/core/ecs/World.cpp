@@ -3,24 +3,26 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/Logger.h"
 #include "core/TypeTest.h"
-#include "core/application/Application.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
+#include "core/ecs/WorldManager.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/AudioSystem.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "core/ecs/systems/ScriptSystem.h"
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/platform/GameTimer.h"
-#include "profiler/Profiler.h"
+#include "core/serialization/JsonSerializer.h"
+#include "core/threading/JobManager.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
-constexpr LogLevel kLogWarning = 1;
-constexpr LogLevel kLogError = 2;
 
 void EraseFirst(std::vector<Entity*>& vList, const Entity* pEntity)
 {
@@ -37,7 +39,7 @@ Entity* FindById(const std::vector<Entity*>& vList, uint64_t uiId)
 }
 } // namespace
 
-World::World(Application* pApplication) : m_pApplication(pApplication) {}
+World::World(WorldServices* pServices) : m_pServices(pServices) {}
 
 World::~World()
 {
@@ -77,7 +79,7 @@ void World::DeleteSystems()
 void World::Initialize()
 {
     KM_PROFILE_FUNCTION();
-    m_iJobGroup = m_pApplication->GetJobManager().CreateJobGroup();
+    m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
 
     if (!m_bLoadedFromFile)
     {
@@ -127,7 +129,7 @@ bool World::PreLoad(const std::string& sPath)
 bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
 {
     KM_PROFILE_FUNCTION();
-    if (!m_pApplication || !m_pApplication->GetJsonSerializer().ReadWorld(this, document))
+    if (!m_pServices || !m_pServices->GetJsonSerializer().ReadWorld(this, document))
         return false;
     PreLoad();
     m_sPath = sPath;
@@ -136,7 +138,7 @@ bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
 
 bool World::ReadWorldFile(const std::string& sPath)
 {
-    return m_pApplication && m_pApplication->GetJsonSerializer().LoadWorld(this, sPath);
+    return m_pServices && m_pServices->GetJsonSerializer().LoadWorld(this, sPath);
 }
 
 void World::PreLoad()
@@ -184,8 +186,8 @@ void World::PreTick()
     for (size_t index = 0; index < uiCount; ++index)
         m_vEntities[index]->PreTick();
 
-    if (m_pApplication)
-        m_pApplication->GetJsonSerializer().ResolveReferences(this);
+    if (m_pServices)
+        m_pServices->GetJsonSerializer().ResolveReferences(this);
 }
 
 void World::Tick(float deltaSeconds)
@@ -279,7 +281,7 @@ Entity* World::SpawnEntity(const rttr::type& type, const glm::vec3& position, co
     KM_PROFILE_FUNCTION();
     if (!IsTypeDerived(type, rttr::type::get<Entity>()))
     {
-        m_pApplication->GetLogger().Log(kLogWarning, "World",
+        m_pServices->GetLogger().Log(kLogWarning, "World",
                                         "Failed to spawn entity because its not base of Entity, Type: " +
                                             std::string(type.get_name()));
         return nullptr;
@@ -289,7 +291,7 @@ Entity* World::SpawnEntity(const rttr::type& type, const glm::vec3& position, co
     Entity* pEntity = instance.is_valid() ? instance.convert<Entity*>(&bConverted) : nullptr;
     if (!bConverted || !pEntity)
     {
-        m_pApplication->GetLogger().Log(kLogError, "World",
+        m_pServices->GetLogger().Log(kLogError, "World",
                                         "Failed to spawn entity because it has no constructor taking its world, "
                                         "Type: " + std::string(type.get_name()));
         return nullptr;
@@ -367,7 +369,7 @@ void World::DeleteEntityFromLists(Entity* pEntity)
 
 float World::GetDeltaTime() const
 {
-    const GameTimer* pTimer = m_pApplication->GetFrameTimer();
+    const GameTimer* pTimer = m_pServices->GetFrameTimer();
     return pTimer ? static_cast<float>(pTimer->GetElapsedSeconds()) : 0.0f;
 }
 
@@ -389,7 +391,7 @@ void World::SetMainCamera(Camera* pCamera)
 void World::Unload()
 {
     KM_PROFILE_FUNCTION();
-    m_pApplication->GetJobManager().RemoveJobGroup(m_iJobGroup);
+    m_pServices->GetJobManager().RemoveJobGroup(m_iJobGroup);
 
     // Index walks: destroy handlers may add entities, which are torn down with the rest.
     for (size_t index = 0; index < m_vEntities.size(); ++index)
@@ -411,13 +413,13 @@ void World::Pause()
 {
     KM_PROFILE_FUNCTION();
     OnPause.Invoke(this);
-    m_pApplication->GetJobManager().PauseJobGroup(m_iJobGroup);
+    m_pServices->GetJobManager().PauseJobGroup(m_iJobGroup);
 }
 
 void World::Resume()
 {
     KM_PROFILE_FUNCTION();
-    JobManager& jobManager = m_pApplication->GetJobManager();
+    JobManager& jobManager = m_pServices->GetJobManager();
     if (jobManager.IsJobGroupPaused(m_iJobGroup))
         jobManager.ResumeJobGroup(m_iJobGroup);
     OnResume.Invoke(this);
@@ -430,7 +432,7 @@ void World::Resume()
 void World::OpenWorld(const std::string& sPath, bool bReplace)
 {
     KM_PROFILE_FUNCTION();
-    WorldManager& worldManager = m_pApplication->GetWorldManager();
+    WorldManager& worldManager = m_pServices->GetWorldManager();
     const World* pPrevious = worldManager.GetPreviousWorld();
     if (!bReplace && pPrevious && pPrevious->GetPath() == sPath)
     {
@@ -438,10 +440,10 @@ void World::OpenWorld(const std::string& sPath, bool bReplace)
         return;
     }
 
-    auto* pWorld = new World(m_pApplication);
+    auto* pWorld = new World(m_pServices);
     if (!pWorld->PreLoad(sPath))
     {
-        m_pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+        m_pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         delete pWorld;
         return;
     }
@@ -454,29 +456,29 @@ void World::OpenWorld(const std::string& sPath, bool bReplace)
 void World::OpenWorldAsync(const std::string& sPath, bool)
 {
     KM_PROFILE_FUNCTION();
-    JobGroup* pGroup = m_pApplication->GetJobManager().GetJobGroup(m_iJobGroup);
+    JobGroup* pGroup = m_pServices->GetJobManager().GetJobGroup(m_iJobGroup);
     if (!pGroup)
         return;
-    Application* pApplication = m_pApplication;
+    WorldServices* pServices = m_pServices;
     // The worker only reads and parses the file. Entities and their components are built in the
     // completion, on the main thread, since their setters load sounds, models and textures through
     // caches that only the main thread touches.
     using SharedDocument = std::shared_ptr<rapidjson::Document>;
     pGroup->AddJob<SharedDocument>(
-        [pApplication, sPath]() -> SharedDocument {
+        [pServices, sPath]() -> SharedDocument {
             auto pDocument = std::make_shared<rapidjson::Document>();
-            if (pApplication->GetJsonSerializer().ReadWorldDocument(sPath, *pDocument))
+            if (pServices->GetJsonSerializer().ReadWorldDocument(sPath, *pDocument))
                 return pDocument;
             return nullptr;
         },
-        [pApplication, sPath](SharedDocument pDocument) {
-            auto* pWorld = pDocument ? new World(pApplication) : nullptr;
+        [pServices, sPath](SharedDocument pDocument) {
+            auto* pWorld = pDocument ? new World(pServices) : nullptr;
             if (pWorld && pWorld->PreLoad(sPath, *pDocument))
             {
-                pApplication->GetWorldManager().ReplaceWorld(pWorld);
+                pServices->GetWorldManager().ReplaceWorld(pWorld);
                 return;
             }
             delete pWorld;
-            pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+            pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         });
 }

@@ -1,7 +1,7 @@
 #include "core/ecs/WorldManager.h"
 
 #include "core/ecs/World.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 WorldManager::~WorldManager()
 {

@@ -1,6 +1,6 @@
 #include "core/threading/JobManager.h"
 
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 JobManager::JobManager(uint32_t hardwareThreads) : m_iWantedWorkerCount(static_cast<int64_t>(hardwareThreads) - 1) {}
 

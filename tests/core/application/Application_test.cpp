@@ -7,7 +7,7 @@
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
 #include "support/TempDirectory.h"
-#include "win32/PerformanceCounter.h"
+#include "standins/win32/PerformanceCounter.h"
 
 namespace
 {

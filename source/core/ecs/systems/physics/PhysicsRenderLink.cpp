@@ -1,19 +1,31 @@
 #include "core/ecs/systems/physics/PhysicsRenderLink.h"
 
-#include "core/application/Application.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/RenderRecords.h"
 
 PhysicsRenderLink::PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles)
-    : m_pWorld(pWorld), m_vParticles(uiMaxParticles)
+    : m_pWorld(pWorld), m_uiMaxParticles(uiMaxParticles)
 {
+}
+
+ParticleRecord* PhysicsRenderLink::GetParticles()
+{
+    RenderContext* pContext = GetRenderContext();
+    if (void* pRecords = pContext ? pContext->ResizeParticleBuffer(m_uiMaxParticles) : nullptr)
+    {
+        m_vParticles = {};
+        return static_cast<ParticleRecord*>(pRecords);
+    }
+    m_vParticles.resize(m_uiMaxParticles);
+    return m_vParticles.data();
 }
 
 RenderContext* PhysicsRenderLink::GetRenderContext() const
 {
-    const Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    return pApplication ? pApplication->GetRenderContext() : nullptr;
+    const WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    return pServices ? pServices->GetRenderContext() : nullptr;
 }
 
 uint32_t* PhysicsRenderLink::GetColourCells(size_t uiCellCount) const

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/platform/rendering/RenderContext.h"
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DXCommandEngine;
 class DXBuffer;
@@ -22,6 +22,7 @@ public:
     bool Present() override;
     bool Resize(uint32_t uiWidth, uint32_t uiHeight) override;
     void CreatePasses() override;
+    void* ResizeParticleBuffer(uint32_t uiCount) override;
 
     dx::Adapter* GetHardwareAdapter();
     dx::Device* GetDevice() const { return m_pDevice.Get(); }
