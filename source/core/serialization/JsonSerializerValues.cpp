@@ -263,14 +263,10 @@ void JsonSerializer::ReadProperties(World* pWorld, const rapidjson::Value& objec
         const auto member = FindMemberByName(object, entry.m_Name);
         if (member == object.MemberEnd())
             continue;
-        if (!entry.m_pCodec)
-        {
+        if (entry.m_pCodec)
+            entry.m_pCodec->m_pReadInto(member->value, entry.m_Property, holder);
+        else
             ReadProperty(pWorld, member->value, entry.m_Property, holder);
-            continue;
-        }
-        rttr::variant result;
-        if (entry.m_pCodec->m_pRead(member->value, result) && !entry.m_Property.set_value(holder, result))
-            ReleaseUnplacedPair(result);
     }
 }
 

@@ -139,6 +139,17 @@ Codec MakeCodec()
                 return false;
             out = std::move(value);
             return true;
+        },
+        [](const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder) {
+            T value{};
+            if (!Read(json, value))
+                return false;
+            if (property.set_value(holder, value))
+                return true;
+            // A pair the property refused belongs to nobody.
+            if constexpr (std::is_same_v<T, PrefPair*>)
+                delete value;
+            return false;
         }};
 }
 

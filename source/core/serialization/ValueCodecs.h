@@ -15,6 +15,9 @@ public:
         void (*m_pWrite)(const rttr::variant& value, rapidjson::Value& out, Allocator& allocator);
         // False, with the output untouched, when the JSON is not of a form the kind accepts.
         bool (*m_pRead)(const rapidjson::Value& json, rttr::variant& out);
+        // The same straight into the holder's property, without a variant of the value; false when the
+        // JSON was refused or the property did not take the value.
+        bool (*m_pReadInto)(const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder);
     };
 
     // Null for a type that is no plain value kind.
