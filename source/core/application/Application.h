@@ -62,6 +62,8 @@ public:
     void Frame();
 
 protected:
+    // For programs that drive frames without start-up (tests): the caller keeps the file system.
+    void UseFileSystem(FileSystem* pFileSystem) { m_pFileSystem = pFileSystem; }
     virtual void OnInitialize() {}
     virtual void OnPreTick() {}
     virtual void OnPostRender() {}

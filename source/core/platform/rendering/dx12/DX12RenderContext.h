@@ -55,4 +55,6 @@ private:
     dx::Ref<dx::Resource> m_pBackBuffers[2];
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
+    // The records in the "AABB Data" buffer, which are re-uploaded only when the volume changed.
+    uint32_t m_uiUploadedModelCount = 0;
 };
