@@ -7,13 +7,12 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <rttr/registration>
 
-#include "core/application/Application.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/RenderRecords.h"
-#include "core/platform/window/WindowContext.h"
 
 namespace
 {
@@ -43,8 +42,8 @@ Camera::~Camera()
 
 RenderContext* Camera::GetRenderContext() const
 {
-    const Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    return pApplication ? pApplication->GetRenderContext() : nullptr;
+    const WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    return pServices ? pServices->GetRenderContext() : nullptr;
 }
 
 void Camera::SubscribeToResize()
@@ -57,9 +56,6 @@ void Camera::SubscribeToResize()
 
 glm::vec2 Camera::GetWindowSize() const
 {
-    const Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    if (const WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr)
-        return {static_cast<float>(pWindow->GetClientWidth()), static_cast<float>(pWindow->GetClientHeight())};
     if (const RenderContext* pContext = GetRenderContext())
         return glm::vec2(pContext->GetWindowSize());
     return {1.0f, 1.0f};

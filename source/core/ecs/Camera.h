@@ -64,7 +64,7 @@ public:
 
 private:
     RenderContext* GetRenderContext() const;
-    // The window's client size, or the render context's size without a window.
+    // The window's client size, as the render context keeps it.
     glm::vec2 GetWindowSize() const;
     void SubscribeToResize();
 

@@ -4,11 +4,11 @@
 
 #include <rttr/registration>
 
-#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/RttrPropertyType.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "resources/ResourceManager.h"
 #include "resources/TextureReference.h"
@@ -33,8 +33,8 @@ void SpriteRenderer::SetFile(const std::string& sPath)
     if (sPath.empty())
         return;
     World* pWorld = m_pOwner ? m_pOwner->GetWorld() : nullptr;
-    if (Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr)
-        m_pTexture = pApplication->GetResourceManager().GetTexture(sPath);
+    if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
+        m_pTexture = pServices->GetResourceManager().GetTexture(sPath);
     m_sLoadedPath = sPath;
 }
 

@@ -4,12 +4,12 @@
 
 #include <rttr/registration>
 
-#include "core/application/Application.h"
 #include "core/ecs/ComponentActivity.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/RttrPropertyType.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/components/AudioPlaylist.h"
 #include "core/ecs/components/AudioSource.h"
 #include "core/ecs/components/VoxRenderer.h"
@@ -21,8 +21,8 @@ namespace
 VoxModel* LoadModel(const Entity* pEntity, const std::string& sPath)
 {
     World* pWorld = pEntity ? pEntity->GetWorld() : nullptr;
-    Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr;
-    return pApplication ? pApplication->GetResourceManager().GetVoxModel(sPath) : nullptr;
+    WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr;
+    return pServices ? pServices->GetResourceManager().GetVoxModel(sPath) : nullptr;
 }
 } // namespace
 

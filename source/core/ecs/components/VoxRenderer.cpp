@@ -4,25 +4,24 @@
 
 #include <rttr/registration>
 
-#include "core/application/Application.h"
+#include "core/Logger.h"
 #include "core/ecs/ComponentActivity.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/RttrPropertyType.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/components/VoxAnimator.h"
 #include "resources/ResourceManager.h"
 #include "resources/VoxModel.h"
 
 namespace
 {
-constexpr LogLevel kLogWarning = 1;
-
-Application* ApplicationOf(const Entity* pEntity)
+WorldServices* ServicesOf(const Entity* pEntity)
 {
     World* pWorld = pEntity ? pEntity->GetWorld() : nullptr;
-    return pWorld ? pWorld->GetApplication() : nullptr;
+    return pWorld ? pWorld->GetServices() : nullptr;
 }
 } // namespace
 
@@ -57,8 +56,8 @@ void VoxRenderer::SetModel(VoxModel* pModel)
     const VoxAnimator* pAnimator = m_pOwner->GetComponent<VoxAnimator>();
     if (pAnimator && IsComponentActive(pAnimator))
     {
-        if (Application* pApplication = ApplicationOf(m_pOwner))
-            pApplication->GetLogger().Log(kLogWarning, "VoxRenderer",
+        if (WorldServices* pServices = ServicesOf(m_pOwner))
+            pServices->GetLogger().Log(kLogWarning, "VoxRenderer",
                                           "Model not set because the entity has an animator component");
         if (pModel)
             pModel->Release();
@@ -77,9 +76,9 @@ void VoxRenderer::SetFile(const std::string& sPath)
         return;
     SetModelFrame(nullptr, true);
     m_sFile = sPath;
-    Application* pApplication = ApplicationOf(m_pOwner);
-    if (!sPath.empty() && pApplication)
-        SetModel(pApplication->GetResourceManager().GetVoxModel(sPath));
+    WorldServices* pServices = ServicesOf(m_pOwner);
+    if (!sPath.empty() && pServices)
+        SetModel(pServices->GetResourceManager().GetVoxModel(sPath));
 }
 
 std::pair<glm::vec3, glm::vec3> VoxRenderer::GetWorldBounds() const

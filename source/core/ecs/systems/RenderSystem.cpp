@@ -9,12 +9,12 @@
 #include <imgui_internal.h>
 
 #include "core/TypeTest.h"
-#include "core/application/Application.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/ComponentActivity.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/components/SpriteRenderer.h"
 #include "core/ecs/components/TextRenderer.h"
 #include "core/ecs/components/VoxAnimator.h"
@@ -24,7 +24,6 @@
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
-#include "editor/Editor.h"
 #include "resources/TextureReference.h"
 #include "resources/VoxModel.h"
 
@@ -35,8 +34,8 @@ constexpr float kReferenceHeight = 720.0f;
 
 RenderContext* RenderContextOf(const World* pWorld)
 {
-    const Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr;
-    return pApplication ? pApplication->GetRenderContext() : nullptr;
+    const WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr;
+    return pServices ? pServices->GetRenderContext() : nullptr;
 }
 
 PhysicsSystem* PhysicsSystemOf(const World* pWorld)
@@ -112,8 +111,8 @@ void RenderSystem::PrepareVolumeAndFade()
         return;
     if (!m_pRenderContext->ResizeWorldVolume(glm::uvec3(m_uiSizeX, m_uiSizeY, m_uiSizeZ)))
         ClearVolume();
-    Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    if (pApplication && pApplication->GetEditor().m_uiPlayState != EPS_EDITING)
+    const WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    if (pServices && !pServices->IsEditing())
         m_pRenderContext->SetFade(0.0f);
     m_pRenderContext->SetFadeDuration(1.0f);
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/application/Application.h"
 #include "core/ecs/ComponentActivity.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
@@ -69,8 +69,8 @@ void VoxelBaker::MarkVolumeChanged()
 bool VoxelBaker::IsQuitting() const
 {
     const World* pWorld = m_pRenderSystem->GetWorld();
-    const Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr;
-    return pApplication && pApplication->IsQuitRequested();
+    const WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr;
+    return pServices && pServices->IsQuitRequested();
 }
 
 glm::vec3 VoxelBaker::GetFrameAnchorOffset(const VoxModelFrame& frame)

@@ -45,8 +45,8 @@ void BoxCollider::SetAutoFit(bool bFit)
     if (!pRenderer)
         return;
     const auto [lower, upper] = pRenderer->GetWorldBounds();
-    m_vSize = upper - lower;
-    m_vHalfSize = m_vSize / 2.0f;
+    const glm::vec3 size = upper - lower;
+    SetSize(&size);
 }
 
 void BoxCollider::SetBoxSize(const glm::vec3& size)

@@ -27,7 +27,7 @@
 #include "core/platform/rendering/dx12/DXDescriptorHeap.h"
 #include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
-#include "d3d12/Readback.h"
+#include "standins/d3d12/Readback.h"
 #include "resources/VoxFileBuilder.h"
 #include "support/FixedStepTimer.h"
 #include "support/InMemoryFileSystem.h"
