@@ -38,19 +38,6 @@ uint32_t GridExtent(float fValue)
     return std::isfinite(fValue) && fValue >= 0.0f ? static_cast<uint32_t>(fValue) : 0u;
 }
 
-// The chunk an entity stands in, kept inside the grid so that an entity outside the world is still
-// saved with the chunk at its edge.
-glm::uvec2 ChunkOf(const glm::vec3& position, const glm::uvec2& chunkSize, const glm::uvec2& chunkGrid)
-{
-    const auto axis = [](float fCoordinate, uint32_t uiSize, uint32_t uiCount) {
-        const double dChunk = std::floor(static_cast<double>(fCoordinate) / uiSize);
-        if (!(dChunk >= 0.0))
-            return 0u;
-        return dChunk >= uiCount - 1 ? uiCount - 1 : static_cast<uint32_t>(dChunk);
-    };
-    return glm::uvec2(axis(position.x, chunkSize.x, chunkGrid.x), axis(position.z, chunkSize.y, chunkGrid.y));
-}
-
 bool IsStoredCamera(const rapidjson::Value& entity)
 {
     const rapidjson::Value* pType = FindMemberValue(entity, "EntityType");
@@ -154,7 +141,7 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
     {
         if (pEntity->GetParent() || pEntity->IsDestroyed())
             continue;
-        const glm::uvec2 chunk = ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, grid);
+        const glm::uvec2 chunk(Chunk::ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, grid));
         rapidjson::Value entity;
         WriteEntity(pEntity, entity, allocator);
         vRoots[static_cast<size_t>(chunk.x) + static_cast<size_t>(chunk.y) * grid.x].PushBack(entity, allocator);
