@@ -6,6 +6,11 @@
 WorldManager::~WorldManager()
 {
     ClearWorlds();
+    DiscardRequests();
+}
+
+void WorldManager::DiscardRequests()
+{
     for (const WorldRequest& request : m_Requests)
         delete request.m_pWorld;
     m_Requests.clear();

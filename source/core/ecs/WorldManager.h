@@ -26,6 +26,8 @@ public:
 
     void SwapWorlds();
     void ClearWorlds();
+    // Frees the worlds of the queued requests without running them.
+    void DiscardRequests();
 
     bool HasQueuedRequests() const { return !m_Requests.empty(); }
     World* GetCurrentWorld() const { return m_vWorlds.empty() ? nullptr : m_vWorlds.back(); }
