@@ -10,11 +10,11 @@ JobManager::~JobManager()
         Stop();
     for (auto& [groupId, pGroup] : m_mActiveGroups)
         delete pGroup;
-    for (auto& [groupId, pGroup] : m_mPausedGroups)
-        delete pGroup;
     Job* pJob = nullptr;
     while (m_FinishedJobs.try_dequeue(pJob))
         delete pJob;
+    for (Job* pHeld : m_vHeldJobs)
+        delete pHeld;
 }
 
 std::vector<int32_t> JobManager::GetWorkerQueueLayout(uint32_t hardwareThreads)
@@ -50,7 +50,7 @@ void JobManager::WorkerLoop(JobThread& thread)
         for (auto& [groupId, pGroup] : m_mActiveGroups)
         {
             Job* pJob = nullptr;
-            if (!pGroup->TryTakeJob(thread.GetQueueIndex(), pJob))
+            if (pGroup->IsPaused() || !pGroup->TryTakeJob(thread.GetQueueIndex(), pJob))
                 continue;
             thread.SetCurrentJob(pJob);
             pJob->m_bPending.store(false);
@@ -85,6 +85,7 @@ void JobManager::Stop()
         --m_uiWorkerCount;
     }
     m_vThreads.clear();
+    ReleaseHeldJobs(-1);
     ProcessFinishedJobs();
 }
 
@@ -102,7 +103,7 @@ JobGroup* JobManager::GetJobGroup(int32_t groupId)
     // Workers only read the map inside their shared section and only the main thread changes it, so
     // the main thread and jobs (inside their section) read it without taking the lock again.
     auto found = m_mActiveGroups.find(groupId);
-    return found == m_mActiveGroups.end() ? nullptr : found->second;
+    return found == m_mActiveGroups.end() || found->second->IsPaused() ? nullptr : found->second;
 }
 
 void JobManager::RemoveJobGroup(int32_t groupId)
@@ -121,43 +122,57 @@ void JobManager::RemoveJobGroup(int32_t groupId)
     m_mActiveGroups.erase(found);
     m_Lock.UnlockExclusive();
     delete pGroup;
-    // Completions run outside the lock: they may create or remove groups themselves.
+    // Completions run outside the lock: they may create or remove groups themselves. Those held while
+    // the group was paused run now, as they would have before its pause.
+    ReleaseHeldJobs(groupId);
     ProcessFinishedJobs();
 }
 
 void JobManager::PauseJobGroup(int32_t groupId)
 {
     auto found = m_mActiveGroups.find(groupId);
-    if (found == m_mActiveGroups.end())
+    if (found == m_mActiveGroups.end() || found->second->IsPaused())
         return;
-    m_Lock.LockExclusive([this, groupId]() {
-        for (JobThread* pThread : m_vThreads)
-            pThread->CancelCurrentJobOfGroup(groupId);
-    });
-    m_mPausedGroups.emplace(groupId, found->second);
-    m_mActiveGroups.erase(found);
-    m_Lock.UnlockExclusive();
-    ProcessFinishedJobs();
+    found->second->SetPaused(true);
+    for (JobThread* pThread : m_vThreads)
+        pThread->CancelCurrentJobOfGroup(groupId);
 }
 
 void JobManager::ResumeJobGroup(int32_t groupId)
 {
-    auto found = m_mPausedGroups.find(groupId);
-    if (found == m_mPausedGroups.end())
+    auto found = m_mActiveGroups.find(groupId);
+    if (found == m_mActiveGroups.end() || !found->second->IsPaused())
         return;
-    m_Lock.LockExclusive();
-    m_mActiveGroups.emplace(groupId, found->second);
-    m_mPausedGroups.erase(found);
-    m_Lock.UnlockExclusive();
+    found->second->SetPaused(false);
+    ReleaseHeldJobs(groupId);
 }
 
-bool JobManager::IsJobGroupPaused(int32_t groupId) { return m_mPausedGroups.count(groupId) != 0; }
+bool JobManager::IsJobGroupPaused(int32_t groupId)
+{
+    auto found = m_mActiveGroups.find(groupId);
+    return found != m_mActiveGroups.end() && found->second->IsPaused();
+}
+
+void JobManager::ReleaseHeldJobs(int32_t groupId)
+{
+    std::erase_if(m_vHeldJobs, [this, groupId](Job* pJob) {
+        if (groupId != -1 && pJob->m_iGroupId != groupId)
+            return false;
+        m_FinishedJobs.enqueue(pJob);
+        return true;
+    });
+}
 
 void JobManager::ProcessFinishedJobs()
 {
     Job* pJob = nullptr;
     while (m_FinishedJobs.try_dequeue(pJob))
     {
+        if (IsJobGroupPaused(pJob->m_iGroupId))
+        {
+            m_vHeldJobs.push_back(pJob);
+            continue;
+        }
         pJob->OnFinished();
         delete pJob;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -154,6 +155,43 @@ TEST_F(WorldManagerTest, OpenWorldOfAnUnreadableFileLogsAndQueuesNothing)
     EXPECT_EQ(vEntries[0]->m_Level, 2);
     EXPECT_EQ(vEntries[0]->m_sCategory, "World");
     EXPECT_EQ(vEntries[0]->m_sMessage, "Couldn't open world with path: Content/Missing.wld");
+}
+
+// The pause menu pushed while the world below still reads the next level in the background: the
+// read's replace must not take the menu's place; it waits until the level is on top again.
+TEST_F(WorldManagerTest, APushDuringABackgroundOpenKeepsThePushedWorldOnTop)
+{
+    m_Manager.ReplaceWorld(MakeWorld("A", "Content/A.wld"));
+    m_Manager.SwapWorlds();
+    JobManager& jobManager = m_Application.GetJobManager();
+    jobManager.Start();
+    std::atomic<bool> readStarted{false};
+    jobManager.GetJobGroup(m_Manager.GetCurrentWorld()->GetJobGroup())
+        ->AddJob<World*>(
+            [&]() -> World* {
+                readStarted = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return MakeWorld("C", "Content/C.wld");
+            },
+            [this](World* pOpened) { m_Manager.ReplaceWorld(pOpened); });
+    while (!readStarted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    m_Manager.PushWorld(MakeWorld("B", "Content/B.wld"));
+    m_Manager.SwapWorlds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    jobManager.ProcessFinishedJobs();
+    m_Manager.SwapWorlds();
+    EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "B");
+    EXPECT_EQ(m_Manager.GetWorlds().size(), 2u);
+
+    m_Manager.PopWorld();
+    m_Manager.SwapWorlds();
+    jobManager.ProcessFinishedJobs();
+    m_Manager.SwapWorlds();
+    jobManager.Stop();
+    ASSERT_EQ(m_Manager.GetWorlds().size(), 1u);
+    EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "C");
 }
 
 TEST_F(WorldManagerTest, OpenWorldAsyncReadsOnAWorkerAndAFailureLeavesTheStackAlone)
