@@ -1,5 +1,5 @@
-// .vox parse throughput: file bytes and voxels per second of VoxModel::Parse on generated models,
-// a large terrain block and a many-frame animation.
+// .vox parse throughput: file bytes and voxels per second of VoxModel::Parse on generated models:
+// a large terrain block, a many-frame animation, a dense solid model and a sparse one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,6 +93,26 @@ std::vector<Model> Animation()
     return frames;
 }
 
+// A solid 128 x 128 x 52 block with a colour pattern: 851,968 voxels filling their box.
+std::vector<Model> Dense()
+{
+    Model model{128, 128, 52, {}};
+    for (uint32_t z = 0; z < 52; ++z)
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 128; ++x)
+                model.m_vVoxels.push_back(Voxel(x, y, z, 1 + (x * 7 + y * 3 + z) % 250));
+    return {model};
+}
+
+// Eight voxels at the corners of a 256-cube: the bounds are the whole box, the voxels few.
+std::vector<Model> Sparse()
+{
+    Model model{256, 256, 256, {}};
+    for (uint32_t corner = 0; corner < 8; ++corner)
+        model.m_vVoxels.push_back(Voxel(corner & 1 ? 255 : 0, corner & 2 ? 255 : 0, corner & 4 ? 255 : 0, 1 + corner));
+    return {model};
+}
+
 void ParseModel(benchmark::State& state, const std::vector<Model>& models)
 {
     uint64_t voxels = 0;
@@ -123,7 +143,20 @@ void BM_ParseAnimation(benchmark::State& state)
     static const std::vector<Model> models = Animation();
     ParseModel(state, models);
 }
+void BM_ParseDense(benchmark::State& state)
+{
+    static const std::vector<Model> models = Dense();
+    ParseModel(state, models);
+}
+
+void BM_ParseSparse(benchmark::State& state)
+{
+    static const std::vector<Model> models = Sparse();
+    ParseModel(state, models);
+}
 } // namespace
 
 BENCHMARK(BM_ParseTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDense)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSparse)->Unit(benchmark::kMicrosecond);

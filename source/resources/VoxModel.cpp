@@ -194,44 +194,191 @@ private:
     int64_t m_iSize;
 };
 
-// Fills a frame's visible lists and tight bounds. Voxels outside the SIZE box and second voxels at
-// a taken cell are left out: the packed positions and the baked volume hold one voxel per cell.
-// occupied is scratch of one bit per cell of the tight bounds, grown as needed and left all clear.
-void BuildFrame(VoxModelFrame& frame, const DeclaredBox& box, const std::array<uint32_t, 256>& palette,
-                std::vector<uint64_t>& occupied, size_t frameIndex)
+// Extent of the visible voxels inside the SIZE box, in file axes, how many lie outside it, and
+// whether the file lists its cells in a strict nesting order (then no cell can repeat).
+struct FrameBounds
 {
-    frame.m_vColors.clear();
-    frame.m_vPackedPositions.clear();
-    const auto isKept = [&box, &palette](const VoxRawVoxel& voxel) {
-        return (palette[voxel.m_uiColorIndex] >> 24) != 0 && voxel.m_uiX < box.m_uiX && voxel.m_uiY < box.m_uiY &&
-               voxel.m_uiZ < box.m_uiZ;
-    };
+    uint32_t m_uiKept = 0;
+    uint32_t m_uiOutside = 0;
+    uint32_t m_Minimum[3] = {255, 255, 255};
+    uint32_t m_Maximum[3] = {0, 0, 0};
+    bool m_bCellsOrdered = false;
+};
 
-    uint32_t kept = 0;
-    uint32_t outside = 0;
-    uint32_t minimum[3] = {255, 255, 255};
-    uint32_t maximum[3] = {0, 0, 0};
-    for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
+// The smallest and largest byte of each of the four fields over all voxels, and whether the cells
+// come strictly in x-fastest or in z-fastest order, as voxel editors write them. Written as plain
+// byte and word loops so that the compiler vectorises them: this is most of the reading cost.
+struct RawSummary
+{
+    std::array<uint8_t, 4> m_Lowest{255, 255, 255, 255};
+    std::array<uint8_t, 4> m_Highest{0, 0, 0, 0};
+    bool m_bCellsOrdered = false;
+};
+
+RawSummary SummariseRaw(const std::vector<VoxRawVoxel>& voxels)
+{
+    RawSummary summary;
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(voxels.data());
+    const size_t byteCount = voxels.size() * sizeof(VoxRawVoxel);
+    // Sixteen byte lanes, four voxels a step; lane i holds field i % 4.
+    typedef uint8_t Lanes __attribute__((vector_size(16)));
+    Lanes lowest = Lanes{} - 1;
+    Lanes highest = Lanes{};
+    size_t offset = 0;
+    for (; offset + sizeof(Lanes) <= byteCount; offset += sizeof(Lanes))
     {
-        if ((palette[voxel.m_uiColorIndex] >> 24) == 0)
-            continue;
-        if (!isKept(voxel))
+        Lanes bytes;
+        std::memcpy(&bytes, pBytes + offset, sizeof(Lanes));
+        lowest = bytes < lowest ? bytes : lowest;
+        highest = bytes > highest ? bytes : highest;
+    }
+    for (size_t lane = 0; lane < sizeof(Lanes); ++lane)
+    {
+        summary.m_Lowest[lane % 4] = std::min(summary.m_Lowest[lane % 4], lowest[lane]);
+        summary.m_Highest[lane % 4] = std::max(summary.m_Highest[lane % 4], highest[lane]);
+    }
+    for (; offset < byteCount; ++offset)
+    {
+        summary.m_Lowest[offset % 4] = std::min(summary.m_Lowest[offset % 4], pBytes[offset]);
+        summary.m_Highest[offset % 4] = std::max(summary.m_Highest[offset % 4], pBytes[offset]);
+    }
+
+    // Keys of the cell in the two nestings; signed compares suffice as keys stay below 2^24.
+    const auto word = [pBytes](size_t index) {
+        uint32_t value;
+        std::memcpy(&value, pBytes + index * 4, 4);
+        return value;
+    };
+    int32_t xFastestBreaks = 0;
+    int32_t zFastestBreaks = 0;
+    for (size_t index = 1; index < voxels.size(); ++index)
+    {
+        const uint32_t previous = word(index - 1), current = word(index);
+        const auto xFastest = [](uint32_t value) { return static_cast<int32_t>(value & 0xFFFFFF); };
+        const auto zFastest = [](uint32_t value) {
+            return static_cast<int32_t>((value & 0xFF) << 16 | (value & 0xFF00) | (value >> 16 & 0xFF));
+        };
+        xFastestBreaks |= xFastest(current) <= xFastest(previous) ? 1 : 0;
+        zFastestBreaks |= zFastest(current) <= zFastest(previous) ? 1 : 0;
+    }
+    summary.m_bCellsOrdered = xFastestBreaks == 0 || zFastestBreaks == 0;
+    return summary;
+}
+
+// Every voxel counted and bounded one by one: for palettes that hide more than colour index 0, or
+// voxels beyond the SIZE box. Invisible and outside voxels move no bound.
+FrameBounds MeasureEachVoxel(const std::vector<VoxRawVoxel>& voxels, const DeclaredBox& box,
+                             const std::array<uint8_t, 256>& visible)
+{
+    FrameBounds bounds;
+    uint32_t invisible = 0;
+    for (const VoxRawVoxel& voxel : voxels)
+    {
+        if (!visible[voxel.m_uiColorIndex])
         {
-            ++outside;
+            ++invisible;
             continue;
         }
-        ++kept;
+        if (voxel.m_uiX >= box.m_uiX || voxel.m_uiY >= box.m_uiY || voxel.m_uiZ >= box.m_uiZ)
+            continue;
+        ++bounds.m_uiKept;
         const uint32_t coordinates[3] = {voxel.m_uiX, voxel.m_uiY, voxel.m_uiZ};
         for (int axis = 0; axis < 3; ++axis)
         {
-            minimum[axis] = std::min(minimum[axis], coordinates[axis]);
-            maximum[axis] = std::max(maximum[axis], coordinates[axis]);
+            bounds.m_Minimum[axis] = std::min(bounds.m_Minimum[axis], coordinates[axis]);
+            bounds.m_Maximum[axis] = std::max(bounds.m_Maximum[axis], coordinates[axis]);
         }
     }
-    if (outside != 0)
-        PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(outside) +
+    bounds.m_uiOutside = static_cast<uint32_t>(voxels.size()) - bounds.m_uiKept - invisible;
+    return bounds;
+}
+
+FrameBounds MeasureFrame(const std::vector<VoxRawVoxel>& voxels, const DeclaredBox& box,
+                         const std::array<uint8_t, 256>& visible)
+{
+    const RawSummary summary = SummariseRaw(voxels);
+    // Most palettes hide only colour index 0: then voxels of other indices inside the box are all
+    // kept, and the summary alone gives the bounds.
+    const bool bOnlyZeroHidden =
+        visible[0] == 0 && std::all_of(visible.begin() + 1, visible.end(), [](uint8_t bit) { return bit != 0; });
+    const bool bAllKept = bOnlyZeroHidden && summary.m_Lowest[3] != 0 && summary.m_Highest[0] < box.m_uiX &&
+                          summary.m_Highest[1] < box.m_uiY && summary.m_Highest[2] < box.m_uiZ;
+    FrameBounds bounds;
+    if (bAllKept)
+    {
+        bounds.m_uiKept = static_cast<uint32_t>(voxels.size());
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds.m_Minimum[axis] = summary.m_Lowest[axis];
+            bounds.m_Maximum[axis] = summary.m_Highest[axis];
+        }
+    }
+    else
+        bounds = MeasureEachVoxel(voxels, box, visible);
+    bounds.m_bCellsOrdered = summary.m_bCellsOrdered;
+    return bounds;
+}
+
+// For each kept voxel in file order, whether an earlier kept voxel took its cell. Dense frames test
+// a bit per cell of their bounds; sparse ones, whose bounds would cost more to clear than their
+// voxels to sort, sort the cells instead, so a few voxels spread over a 256-cube stay cheap.
+class DuplicateFilter
+{
+public:
+    DuplicateFilter(size_t cellCount, uint32_t keptCount, bool bCellsOrdered)
+        : m_bNeeded(!bCellsOrdered), m_bSorting(m_bNeeded && cellCount / 64 > keptCount)
+    {
+        if (m_bSorting)
+            m_vCellsAndOrder.reserve(keptCount);
+        else if (m_bNeeded)
+            m_vOccupied.assign((cellCount + 63) / 64, 0);
+    }
+
+    bool IsNeeded() const { return m_bNeeded; }
+    bool IsSorting() const { return m_bSorting; }
+
+    // Bit path: true when the cell was taken, taking it otherwise.
+    bool TestAndSet(size_t cell)
+    {
+        uint64_t& word = m_vOccupied[cell >> 6];
+        const uint64_t bit = uint64_t{1} << (cell & 63);
+        const bool bTaken = (word & bit) != 0;
+        word |= bit;
+        return bTaken;
+    }
+
+    // Sort path: every kept voxel's cell, in file order, then one call that marks the repeats.
+    void Add(size_t cell) { m_vCellsAndOrder.push_back(uint64_t{cell} << 32 | m_vCellsAndOrder.size()); }
+
+    std::vector<uint8_t> MarkRepeats()
+    {
+        std::vector<uint8_t> repeats(m_vCellsAndOrder.size(), 0);
+        std::sort(m_vCellsAndOrder.begin(), m_vCellsAndOrder.end());
+        for (size_t index = 1; index < m_vCellsAndOrder.size(); ++index)
+            if (m_vCellsAndOrder[index] >> 32 == m_vCellsAndOrder[index - 1] >> 32)
+                repeats[m_vCellsAndOrder[index] & 0xFFFFFFFFu] = 1;
+        return repeats;
+    }
+
+private:
+    bool m_bNeeded;
+    bool m_bSorting;
+    std::vector<uint64_t> m_vOccupied;
+    std::vector<uint64_t> m_vCellsAndOrder;
+};
+
+// Fills a frame's visible lists and tight bounds. Voxels outside the SIZE box and second voxels at
+// a taken cell are left out: the packed positions and the baked volume hold one voxel per cell.
+void BuildFrame(VoxModelFrame& frame, const DeclaredBox& box, const std::array<uint32_t, 256>& palette,
+                const std::array<uint8_t, 256>& visible, size_t frameIndex)
+{
+    frame.m_vColors.clear();
+    frame.m_vPackedPositions.clear();
+    const FrameBounds bounds = MeasureFrame(frame.m_vRawVoxels, box, visible);
+    if (bounds.m_uiOutside != 0)
+        PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(bounds.m_uiOutside) +
                      " voxels outside the size box are left out");
-    if (kept == 0)
+    if (bounds.m_uiKept == 0)
     {
         frame.m_uiVisibleCount = 0;
         frame.m_vSize = glm::vec3(0.0f);
@@ -241,44 +388,67 @@ void BuildFrame(VoxModelFrame& frame, const DeclaredBox& box, const std::array<u
     }
 
     // File axes x, y (depth), z (height).
-    const uint32_t extent[3] = {maximum[0] - minimum[0] + 1, maximum[1] - minimum[1] + 1, maximum[2] - minimum[2] + 1};
+    const uint32_t* minimum = bounds.m_Minimum;
+    const uint32_t extent[3] = {bounds.m_Maximum[0] - minimum[0] + 1, bounds.m_Maximum[1] - minimum[1] + 1,
+                                bounds.m_Maximum[2] - minimum[2] + 1};
     const auto cellOf = [&](const VoxRawVoxel& voxel) {
         return (voxel.m_uiX - minimum[0]) +
                size_t{extent[0]} * ((voxel.m_uiY - minimum[1]) + size_t{extent[1]} * (voxel.m_uiZ - minimum[2]));
     };
-    const size_t words = (size_t{extent[0]} * extent[1] * extent[2] + 63) / 64;
-    if (occupied.size() < words)
-        occupied.resize(words);
+    const auto isKept = [&box, &visible](const VoxRawVoxel& voxel) {
+        return visible[voxel.m_uiColorIndex] && voxel.m_uiX < box.m_uiX && voxel.m_uiY < box.m_uiY &&
+               voxel.m_uiZ < box.m_uiZ;
+    };
 
-    frame.m_vColors.reserve(kept);
-    frame.m_vPackedPositions.reserve(kept);
-    uint32_t duplicates = 0;
-    for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
+    DuplicateFilter filter(size_t{extent[0]} * extent[1] * extent[2], bounds.m_uiKept, bounds.m_bCellsOrdered);
+    std::vector<uint8_t> repeats;
+    if (filter.IsSorting())
     {
-        if (!isKept(voxel))
-            continue;
-        const size_t cell = cellOf(voxel);
-        const uint64_t bit = uint64_t{1} << (cell & 63);
-        if (occupied[cell >> 6] & bit)
-        {
-            ++duplicates;
-            continue;
-        }
-        occupied[cell >> 6] |= bit;
-        frame.m_vColors.push_back(palette[voxel.m_uiColorIndex]);
-        frame.m_vPackedPositions.push_back((extent[0] - 1 - (voxel.m_uiX - minimum[0])) |
-                                           (voxel.m_uiZ - minimum[2]) << 8 |
-                                           (extent[1] - 1 - (voxel.m_uiY - minimum[1])) << 16);
+        for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
+            if (isKept(voxel))
+                filter.Add(cellOf(voxel));
+        repeats = filter.MarkRepeats();
     }
-    // Clearing by the voxels costs what reading them did, however large the bounds.
-    for (const VoxRawVoxel& voxel : frame.m_vRawVoxels)
-        if (isKept(voxel))
-            occupied[cellOf(voxel) >> 6] = 0;
-    if (duplicates != 0)
+
+    const uint32_t mirrorX = extent[0] - 1 + minimum[0];
+    const uint32_t mirrorY = extent[1] - 1 + minimum[1];
+    const auto packedPosition = [&](const VoxRawVoxel& voxel) {
+        return (mirrorX - voxel.m_uiX) | (voxel.m_uiZ - minimum[2]) << 8 | (mirrorY - voxel.m_uiY) << 16;
+    };
+    const std::vector<VoxRawVoxel>& raw = frame.m_vRawVoxels;
+    if (!filter.IsNeeded() && bounds.m_uiKept == raw.size())
+    {
+        // Every voxel kept, none repeated: two straight loops, the second one vectorised.
+        frame.m_vColors.resize(raw.size());
+        frame.m_vPackedPositions.resize(raw.size());
+        for (size_t index = 0; index < raw.size(); ++index)
+            frame.m_vColors[index] = palette[raw[index].m_uiColorIndex];
+        for (size_t index = 0; index < raw.size(); ++index)
+            frame.m_vPackedPositions[index] = packedPosition(raw[index]);
+    }
+    else
+    {
+        frame.m_vColors.reserve(bounds.m_uiKept);
+        frame.m_vPackedPositions.reserve(bounds.m_uiKept);
+        size_t keptIndex = 0;
+        for (const VoxRawVoxel& voxel : raw)
+        {
+            if (!isKept(voxel))
+                continue;
+            const bool bRepeat = filter.IsNeeded() && (filter.IsSorting() ? repeats[keptIndex++] != 0
+                                                                           : filter.TestAndSet(cellOf(voxel)));
+            if (bRepeat)
+                continue;
+            frame.m_vColors.push_back(palette[voxel.m_uiColorIndex]);
+            frame.m_vPackedPositions.push_back(packedPosition(voxel));
+        }
+    }
+    const size_t written = frame.m_vColors.size();
+    if (const size_t duplicates = bounds.m_uiKept - written; duplicates != 0)
         PrintWarning("Frame " + std::to_string(frameIndex) + ": " + std::to_string(duplicates) +
                      " voxels on a taken cell are left out");
 
-    frame.m_uiVisibleCount = static_cast<uint32_t>(frame.m_vColors.size());
+    frame.m_uiVisibleCount = static_cast<uint32_t>(written);
     frame.m_vSize = glm::vec3(static_cast<float>(extent[0]), static_cast<float>(extent[2]), static_cast<float>(extent[1]));
     frame.m_vMinimum = glm::vec3(static_cast<float>(minimum[0]), static_cast<float>(minimum[2]),
                                  static_cast<float>(minimum[1]));
@@ -296,9 +466,11 @@ void BuildFrames(VoxFileContent& content)
                              uint32_t{entry[3]} << 24;
         }
     }
-    std::vector<uint64_t> occupied;
+    std::array<uint8_t, 256> visible{};
+    for (size_t index = 0; index < palette.size(); ++index)
+        visible[index] = (palette[index] >> 24) != 0 ? 1 : 0;
     for (size_t index = 0; index < content.m_vFrames.size(); ++index)
-        BuildFrame(content.m_vFrames[index], content.m_vBoxes[index], palette, occupied, index);
+        BuildFrame(content.m_vFrames[index], content.m_vBoxes[index], palette, visible, index);
 }
 
 bool IsSpace(char character)
