@@ -158,19 +158,25 @@ TEST_F(WorldManagerTest, OpenWorldOfAnUnreadableFileLogsAndQueuesNothing)
 }
 
 // The pause menu pushed while the world below still reads the next level in the background: the
-// read's replace must not take the menu's place; it waits until the level is on top again.
-TEST_F(WorldManagerTest, APushDuringABackgroundOpenKeepsThePushedWorldOnTop)
+// push does not wait for the read, and the read's replace does not take the menu's place; it waits
+// until the level is on top again.
+TEST_F(WorldManagerTest, APushDuringABackgroundOpenNeitherWaitsForTheReadNorLosesThePushedWorld)
 {
     m_Manager.ReplaceWorld(MakeWorld("A", "Content/A.wld"));
     m_Manager.SwapWorlds();
     JobManager& jobManager = m_Application.GetJobManager();
     jobManager.Start();
+    // The read lasts until the test ends it, ten seconds at most, so that a push that waits for it
+    // fails instead of hanging.
     std::atomic<bool> readStarted{false};
+    std::atomic<bool> readMayEnd{false};
     jobManager.GetJobGroup(m_Manager.GetCurrentWorld()->GetJobGroup())
         ->AddJob<World*>(
             [&]() -> World* {
                 readStarted = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!readMayEnd.load() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return MakeWorld("C", "Content/C.wld");
             },
             [this](World* pOpened) { m_Manager.ReplaceWorld(pOpened); });
@@ -178,8 +184,11 @@ TEST_F(WorldManagerTest, APushDuringABackgroundOpenKeepsThePushedWorldOnTop)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     m_Manager.PushWorld(MakeWorld("B", "Content/B.wld"));
+    const auto swapStart = std::chrono::steady_clock::now();
     m_Manager.SwapWorlds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - swapStart, std::chrono::seconds(5)) << "the push waited for the read";
+    readMayEnd = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     jobManager.ProcessFinishedJobs();
     m_Manager.SwapWorlds();
     EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "B");
