@@ -15,6 +15,7 @@
 #include "core/ecs/systems/physics/IntegrityJob.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
+#include "core/ecs/systems/physics/VoxelKey.h"
 
 namespace
 {
@@ -105,7 +106,8 @@ void BM_ExplosionRadius16InSolidTerrain(benchmark::State& state)
 }
 BENCHMARK(BM_ExplosionRadius16InSolidTerrain)->Unit(benchmark::kMicrosecond);
 
-// A floating box of voxels 100 cells wide and deep, range(0) layers high, above y = 1.
+// A floating box of voxels 100 cells wide and deep, range(0) layers high, above y = 1, checked
+// from one of its cells.
 void BM_IntegrityOfAnUnsupportedCluster(benchmark::State& state)
 {
     Scene scene(1);
@@ -113,16 +115,19 @@ void BM_IntegrityOfAnUnsupportedCluster(benchmark::State& state)
     scene.Fill(glm::ivec3(20, 5, 20), glm::ivec3(119, 4 + layers, 119), true);
     auto pChannel = std::make_shared<IntegrityChannel>();
     IntegrityJob job(&scene.pPhysics->GetGrid(), pChannel);
+    IntegrityKeyList request;
+    request.m_vKeys = {MakeVoxelKey(glm::ivec3(60, 5, 60))};
     size_t uiReported = 0;
     for (auto _ : state)
     {
-        std::unordered_set<uint64_t> vSeen;
-        job.CheckIntegrity(glm::ivec3(60, 5, 60), glm::vec3(0.0f), vSeen);
+        job.CheckRequest(request, 0);
         IntegrityKeyList result;
         while (pChannel->m_Results.try_dequeue(result))
             uiReported = result.m_vKeys.size();
     }
     state.counters["voxels"] = static_cast<double>(uiReported);
+    state.counters["voxels_per_second"] = benchmark::Counter(static_cast<double>(uiReported) * static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IntegrityOfAnUnsupportedCluster)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -103,6 +103,9 @@ public:
     uint32_t GetVoxelImagesPerSecond() const { return m_uiVoxelImagesPerSecond; }
     // The top world's particle count; the physics system sets it each step.
     void SetParticleCount(uint32_t uiCount) { m_uiParticleCount = uiCount; }
+    // Sizes the particle buffer to uiCount records of 16 bytes (contents kept when it has that size)
+    // and gives the records' CPU address; null for a back end without a particle buffer.
+    virtual void* ResizeParticleBuffer(uint32_t) { return nullptr; }
     uint32_t GetParticleCount() const { return m_uiParticleCount; }
     Platform* GetPlatform() const { return m_pPlatform; }
     Settings* GetSettings() const { return m_pSettings; }

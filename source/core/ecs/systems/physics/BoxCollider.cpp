@@ -2,9 +2,20 @@
 
 #include <rttr/registration>
 
+#include <cmath>
+#include <string>
+
+#include "core/Logger.h"
+#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
+#include "core/ecs/World.h"
+
+namespace
+{
+constexpr LogLevel kLogError = 2;
+} // namespace
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -16,15 +27,33 @@ glm::vec3 BoxCollider::GetMax() const
     return m_pTransform->GetWorldPosition() + m_vHalfSize;
 }
 
+bool BoxCollider::IsAcceptedSize(const glm::vec3& size) const
+{
+    bool bAccepted = true;
+    for (int axis = 0; axis < 3; ++axis)
+        bAccepted = bAccepted && std::isfinite(size[axis]) && std::abs(size[axis]) <= kMaxSize;
+    if (bAccepted)
+        return true;
+    World* pWorld = m_pOwner ? m_pOwner->GetWorld() : nullptr;
+    if (Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr)
+        pApplication->GetLogger().Log(kLogError, "Physics",
+                                      "Box collider size (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
+                                          ", " + std::to_string(size.z) + ") refused: each side must be finite and at most " +
+                                          std::to_string(static_cast<int>(kMaxSize)));
+    return false;
+}
+
 void BoxCollider::SetBoxSize(const glm::vec3& size)
 {
+    if (!IsAcceptedSize(size))
+        return;
     m_vSize = glm::abs(size);
     m_vHalfSize = m_vSize * 0.5f;
 }
 
 void BoxCollider::SetSize(const glm::vec3* pSize)
 {
-    if (!pSize)
+    if (!pSize || !IsAcceptedSize(*pSize))
         return;
     m_vSize = *pSize;
     m_vHalfSize = m_vSize * 0.5f;

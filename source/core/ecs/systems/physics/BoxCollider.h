@@ -7,6 +7,10 @@
 class BoxCollider : public Collider
 {
 public:
+    // The largest extent along an axis that a size may have: the voxel grid is never wider, and the
+    // voxel collisions take one cell pointer per cell of a box's footprint.
+    static constexpr float kMaxSize = 1024.0f;
+
     explicit BoxCollider(Entity* pOwner) : Collider(pOwner) {}
 
     // Corners from the owner's current world position.
@@ -14,9 +18,10 @@ public:
     glm::vec3 GetMax() const;
 
     const glm::vec3& GetBoxSize() const { return m_vSize; }
-    // Stores the absolute size.
+    // Stores the absolute size. A size with a non-finite component or one beyond kMaxSize is
+    // refused with a logged error, and the box keeps its size.
     void SetBoxSize(const glm::vec3& size);
-    // Stores the size as given (a model frame's size); null is ignored.
+    // Stores the size as given (a model frame's size), refused as above; null is ignored.
     void SetSize(const glm::vec3* pSize);
     const glm::vec3& GetHalfSize() const { return m_vHalfSize; }
     // The inspector's fit button: nothing to read back. Entities carry no voxel renderer to fit to
@@ -27,6 +32,8 @@ public:
     RTTR_ENABLE(Collider)
 
 private:
+    bool IsAcceptedSize(const glm::vec3& size) const;
+
     glm::vec3 m_vSize{0.0f};
     glm::vec3 m_vHalfSize{0.0f};
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/ecs/systems/physics/SolidRow.h"
 #include "core/ecs/systems/physics/VoxelGrid.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
 
@@ -53,21 +54,34 @@ void IntegrityJob::OnFinished()
 
 void IntegrityJob::CheckRequest(const IntegrityKeyList& request, size_t uiFirstKey)
 {
-    std::unordered_set<uint64_t> vSeen;
+    if (m_Seen.GetSize() != m_pGrid->GetSize())
+    {
+        m_Reached.Resize(m_pGrid->GetSize());
+        m_Seen.Resize(m_pGrid->GetSize());
+    }
     for (size_t index = uiFirstKey; index < request.m_vKeys.size(); ++index)
     {
-        const uint64_t uiKey = request.m_vKeys[index];
-        if (!IsStopped() && vSeen.count(uiKey) == 0)
-            CheckIntegrity(VoxelKeyToCell(uiKey), request.m_vOrigin, vSeen);
+        const glm::ivec3 cell = VoxelKeyToCell(request.m_vKeys[index]);
+        const bool bSeen = IsInside(cell) && m_Seen.Test(m_Seen.IndexOf(cell));
+        if (!IsStopped() && !bSeen)
+            CheckIntegrity(cell, request.m_vOrigin);
         if (IsStopped())
         {
             // The key whose fill was cut short is checked again by the next job.
             m_pChannel->m_Unfinished.m_vOrigin = request.m_vOrigin;
             m_pChannel->m_Unfinished.m_vKeys.assign(request.m_vKeys.begin() + static_cast<std::ptrdiff_t>(index),
                                                     request.m_vKeys.end());
-            return;
+            break;
         }
     }
+    m_Seen.Clear(m_SeenBox);
+    m_SeenBox = CellBox{};
+}
+
+bool IntegrityJob::IsInside(const glm::ivec3& cell) const
+{
+    return static_cast<uint32_t>(cell.x) < m_pGrid->GetSizeX() && static_cast<uint32_t>(cell.y) < m_pGrid->GetSizeY() &&
+           static_cast<uint32_t>(cell.z) < m_pGrid->GetSizeZ();
 }
 
 bool IntegrityJob::IsSolid(const glm::ivec3& cell) const
@@ -76,48 +90,91 @@ bool IntegrityJob::IsSolid(const glm::ivec3& cell) const
     return pVoxel && pVoxel->IsActive();
 }
 
-void IntegrityJob::CheckIntegrity(const glm::ivec3& start, const glm::vec3& origin, std::unordered_set<uint64_t>& vSeen)
+void IntegrityJob::CheckIntegrity(const glm::ivec3& start, const glm::vec3& origin)
 {
     if (!IsSolid(start))
         return;
-    // Cells are marked when pushed, so the stack never holds more cells than the cluster has.
-    std::unordered_set<uint64_t> vVisited;
-    std::vector<glm::ivec3> vStack{start};
-    vVisited.insert(MakeVoxelKey(start));
-    bool bSupported = false;
-    while (!vStack.empty() && !IsStopped())
+    // Runs are marked when they are stacked, so the stack never holds more runs than the cluster
+    // has.
+    CellBox reached;
+    m_vStack.clear();
+    SolidRow row(*m_pGrid, start.y, start.z);
+    int32_t last = start.x;
+    bool bSupported = ReachRun(start, row, reached, last);
+    while (!bSupported && !m_vStack.empty() && !IsStopped())
     {
-        const glm::ivec3 cell = vStack.back();
-        vStack.pop_back();
-        if (cell.y == 1)
+        const Run run = m_vStack.back();
+        m_vStack.pop_back();
+        bSupported = ReachRunsBeside(run, reached);
+    }
+    if (IsStopped())
+    {
+        m_Reached.Clear(reached);
+        return;
+    }
+    if (!bSupported)
+    {
+        IntegrityKeyList result;
+        result.m_vOrigin = origin;
+        m_Reached.AppendKeys(reached, result.m_vKeys);
+        m_pChannel->m_Results.enqueue(std::move(result));
+    }
+    m_Reached.MoveInto(m_Seen, reached);
+    m_SeenBox.Add(reached);
+}
+
+bool IntegrityJob::ReachRun(const glm::ivec3& cell, SolidRow& row, CellBox& reached, int32_t& iLast)
+{
+    const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, cell.y, cell.z));
+    const int32_t sizeX = static_cast<int32_t>(m_pGrid->GetSizeX());
+    int32_t first = cell.x;
+    while (first > 0 && !m_Reached.Test(uiRow + static_cast<size_t>(first - 1)) && row.IsSolid(first - 1))
+        --first;
+    iLast = cell.x;
+    while (iLast + 1 < sizeX && !m_Reached.Test(uiRow + static_cast<size_t>(iLast + 1)) && row.IsSolid(iLast + 1))
+        ++iLast;
+    m_Reached.SetRange(uiRow + static_cast<size_t>(first), uiRow + static_cast<size_t>(iLast));
+    reached.Add(glm::ivec3(first, cell.y, cell.z));
+    reached.Add(glm::ivec3(iLast, cell.y, cell.z));
+    if (cell.y == 1)
+        return true;
+    m_vStack.push_back(Run{cell.y, cell.z, first, iLast});
+    return false;
+}
+
+bool IntegrityJob::ReachRunsBeside(const Run& run, CellBox& reached)
+{
+    // The run's neighbours (26 around each cell) lie in the eight rows beside it, from one cell
+    // before its first to one after its last.
+    const int32_t low = std::max(run.m_iFirst - 1, 0);
+    const int32_t high = std::min(run.m_iLast + 1, static_cast<int32_t>(m_pGrid->GetSizeX()) - 1);
+    for (int32_t dz = -1; dz <= 1; ++dz)
+    {
+        for (int32_t dy = -1; dy <= 1; ++dy)
         {
-            bSupported = true;
-            break;
-        }
-        for (int32_t dy = 1; dy >= -1; --dy)
-        {
-            for (int32_t dx = -1; dx <= 1; ++dx)
+            const glm::ivec3 from(low, run.m_iY + dy, run.m_iZ + dz);
+            if ((dy == 0 && dz == 0) || !IsInside(from))
+                continue;
+            SolidRow row(*m_pGrid, from.y, from.z);
+            const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, from.y, from.z));
+            int32_t x = low;
+            while (x <= high)
             {
-                for (int32_t dz = -1; dz <= 1; ++dz)
+                x = static_cast<int32_t>(m_Reached.FindClear(uiRow + static_cast<size_t>(x), uiRow + static_cast<size_t>(high)) - uiRow);
+                if (x > high)
+                    break;
+                if (!row.IsSolid(x))
                 {
-                    if (dx == 0 && dy == 0 && dz == 0)
-                        continue;
-                    const glm::ivec3 next = cell + glm::ivec3(dx, dy, dz);
-                    if (!IsSolid(next) || !vVisited.insert(MakeVoxelKey(next)).second)
-                        continue;
-                    vStack.push_back(next);
+                    ++x;
+                    continue;
                 }
+                int32_t last = x;
+                if (ReachRun(glm::ivec3(x, from.y, from.z), row, reached, last))
+                    return true;
+                // The cell after a run is empty or reached already.
+                x = last + 2;
             }
         }
     }
-    if (IsStopped())
-        return;
-    vSeen.insert(vVisited.begin(), vVisited.end());
-    if (bSupported)
-        return;
-    IntegrityKeyList result;
-    result.m_vOrigin = origin;
-    result.m_vKeys.assign(vVisited.begin(), vVisited.end());
-    std::sort(result.m_vKeys.begin(), result.m_vKeys.end());
-    m_pChannel->m_Results.enqueue(std::move(result));
+    return false;
 }

@@ -6,15 +6,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "core/Event.h"
 #include "core/threading/Job.h"
+#include "core/ecs/systems/physics/CellBitset.h"
 #include "core/ecs/systems/physics/IntegrityChannel.h"
 
+class SolidRow;
 class VoxelGrid;
 
 class IntegrityJob : public Job
@@ -38,9 +39,6 @@ public:
     // Checks each key of one de-duplicated request; a cell an earlier fill of the same request
     // reached is not filled again, so each cluster is flooded once per request.
     void CheckRequest(const IntegrityKeyList& request, size_t uiFirstKey);
-    // Fills from one cell; an unsupported cluster is added to the results. Cells it reaches join
-    // vSeen.
-    void CheckIntegrity(const glm::ivec3& start, const glm::vec3& origin, std::unordered_set<uint64_t>& vSeen);
 
     const std::shared_ptr<Control>& GetControl() const { return m_pControl; }
 
@@ -48,9 +46,35 @@ public:
 
 private:
     bool IsSolid(const glm::ivec3& cell) const;
+    bool IsInside(const glm::ivec3& cell) const;
     bool IsStopped() const { return m_pControl->m_bStop.load(); }
+    // Fills from one cell; an unsupported cluster is added to the results. Cells it reaches are
+    // seen until the request ends.
+    void CheckIntegrity(const glm::ivec3& start, const glm::vec3& origin);
+    // A stretch of reached solid cells along x, from m_iFirst to m_iLast.
+    struct Run
+    {
+        int32_t m_iY;
+        int32_t m_iZ;
+        int32_t m_iFirst;
+        int32_t m_iLast;
+    };
+
+    // Reaches the run of solid cells not reached yet through the cell (which is one of them) and
+    // stacks it, with its last x in iLast. True when it lies on the first layer, which holds the
+    // whole cluster.
+    bool ReachRun(const glm::ivec3& cell, SolidRow& row, CellBox& reached, int32_t& iLast);
+    // Reaches every run in the eight rows beside the run that touches it; true as soon as one lies
+    // on the first layer.
+    bool ReachRunsBeside(const Run& run, CellBox& reached);
 
     std::shared_ptr<Control> m_pControl;
     const VoxelGrid* m_pGrid;
     std::shared_ptr<IntegrityChannel> m_pChannel;
+    // Cells of the running fill, and cells of the request's earlier fills, over the whole grid:
+    // sized at the first request, cleared box by box after each fill and each request.
+    CellBitset m_Reached;
+    CellBitset m_Seen;
+    CellBox m_SeenBox;
+    std::vector<Run> m_vStack;
 };

@@ -6,8 +6,20 @@
 #include "core/platform/rendering/RenderRecords.h"
 
 PhysicsRenderLink::PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles)
-    : m_pWorld(pWorld), m_vParticles(uiMaxParticles)
+    : m_pWorld(pWorld), m_uiMaxParticles(uiMaxParticles)
 {
+}
+
+ParticleRecord* PhysicsRenderLink::GetParticles()
+{
+    RenderContext* pContext = GetRenderContext();
+    if (void* pRecords = pContext ? pContext->ResizeParticleBuffer(m_uiMaxParticles) : nullptr)
+    {
+        m_vParticles = {};
+        return static_cast<ParticleRecord*>(pRecords);
+    }
+    m_vParticles.resize(m_uiMaxParticles);
+    return m_vParticles.data();
 }
 
 RenderContext* PhysicsRenderLink::GetRenderContext() const

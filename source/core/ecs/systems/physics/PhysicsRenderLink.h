@@ -27,8 +27,9 @@ public:
     // Points the mirror at a volume of its own (a headless world, a test).
     void SetColourVolume(uint32_t* puiCells, size_t uiCount);
 
-    ParticleRecord* GetParticles() { return m_vParticles.data(); }
-    const std::vector<ParticleRecord>& GetParticleRecords() const { return m_vParticles; }
+    // Where this step's particle records go: the render context's particle buffer, sized to the
+    // particle capacity, or without one a buffer of the link's own.
+    ParticleRecord* GetParticles();
     // Tells the render context how many records to draw.
     void SetParticleCount(uint32_t uiCount);
     uint32_t GetParticleCount() const { return m_uiParticleCount; }
@@ -43,9 +44,11 @@ private:
     RenderContext* GetRenderContext() const;
 
     World* m_pWorld;
+    uint32_t m_uiMaxParticles;
     uint32_t* m_puiColourCells = nullptr;
     size_t m_uiColourCellCount = 0;
     bool m_bColourChanged = false;
+    // Only allocated while no render context takes the records.
     std::vector<ParticleRecord> m_vParticles;
     uint32_t m_uiParticleCount = 0;
 };

@@ -106,6 +106,11 @@ private:
     void SyncIntegrityJob();
     void TickParticleSystems(float dt);
     void SimulateParticles(float dt);
+    // One falling voxel's flight through one step, into free cells, off solid ones or to rest.
+    void AdvanceParticle(VoxelParticle* pParticle, float dt);
+    void MoveParticleToCell(VoxelParticle* pParticle, const glm::vec3& next);
+    // Places the particle's voxel on or beside the solid cell it hit and releases the particle.
+    void LandParticle(VoxelParticle* pParticle, Voxel* pOld, const glm::ivec3& hitCell);
     void SolveContinuousCollisions(float dt);
     void TickBodies(float dt);
     void AccumulateManifolds();

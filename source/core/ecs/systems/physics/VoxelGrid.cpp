@@ -73,6 +73,21 @@ Voxel* VoxelGrid::GetVoxel(const glm::ivec3& cell) const
     return GetVoxel(static_cast<uint32_t>(cell.x), static_cast<uint32_t>(cell.y), static_cast<uint32_t>(cell.z));
 }
 
+const Voxel* VoxelGrid::GetRowSegment(const glm::ivec3& cell, uint32_t& uiLength) const
+{
+    uiLength = 0;
+    const Voxel* pFirst = GetVoxel(cell);
+    if (!pFirst)
+        return nullptr;
+    const uint32_t x = static_cast<uint32_t>(cell.x);
+    const uint32_t uiSlotX = x / m_uiChunkSizeX;
+    const ChunkSlot& slot = m_vChunkTable[uiSlotX + m_uiChunksAlongX * (static_cast<uint32_t>(cell.z) / m_uiChunkSizeZ)];
+    const size_t uiLeftInArray = slot.m_uiCount - static_cast<size_t>(pFirst - slot.m_pVoxels);
+    const uint32_t uiChunkEnd = std::min((uiSlotX + 1) * m_uiChunkSizeX, m_uiSizeX);
+    uiLength = static_cast<uint32_t>(std::min<size_t>(uiChunkEnd - x, uiLeftInArray));
+    return pFirst;
+}
+
 void VoxelGrid::SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColour)
 {
     if (Voxel* pVoxel = GetVoxel(static_cast<uint32_t>(x), y, static_cast<uint32_t>(z)))

@@ -27,6 +27,9 @@ public:
     // for a slot without an array.
     Voxel* GetVoxel(uint32_t x, uint32_t y, uint32_t z) const;
     Voxel* GetVoxel(const glm::ivec3& cell) const;
+    // The cell's voxel and, in uiLength, how many cells from it along x have consecutive records in
+    // the same chunk array; null with length 0 where GetVoxel gives null.
+    const Voxel* GetRowSegment(const glm::ivec3& cell, uint32_t& uiLength) const;
     // The caller guarantees the cell is inside the grid.
     void SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColour);
 

@@ -81,6 +81,15 @@ DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
 
 DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
 
+void* DX12RenderContext::ResizeParticleBuffer(uint32_t uiCount)
+{
+    DXStructuredBuffer* pParticles = GetParticleBuffer();
+    if (!pParticles)
+        return nullptr;
+    pParticles->Resize(uiCount, 16);
+    return pParticles->GetCopy(0);
+}
+
 RenderPass* DX12RenderContext::GetPass(const std::string& sName) const { return Find(m_mPasses, sName); }
 
 dx::Resource* DX12RenderContext::GetBackBuffer(uint32_t uiIndex) const

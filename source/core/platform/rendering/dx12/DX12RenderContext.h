@@ -22,6 +22,7 @@ public:
     bool Present() override;
     bool Resize(uint32_t uiWidth, uint32_t uiHeight) override;
     void CreatePasses() override;
+    void* ResizeParticleBuffer(uint32_t uiCount) override;
 
     dx::Adapter* GetHardwareAdapter();
     dx::Device* GetDevice() const { return m_pDevice.Get(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,30 @@ TEST(PhysicsComponentValueTest, SizesMassAndVoxelPrecision)
     EXPECT_TRUE(owner.IsDestructible());
     box.SetVoxelPreciseCollision(false);
     EXPECT_FALSE(owner.IsDestructible());
+}
+
+// Sizes that no world can hold (a damaged or hostile file) are refused with a logged error.
+TEST_F(PhysicsComponentTest, NonFiniteAndAbsurdBoxSizesAreRefused)
+{
+    Entity* pEntity = AddBox(glm::vec3(8.0f), glm::vec3(2.0f), false);
+    BoxCollider* pBox = BoxOf(pEntity);
+    const float fInfinity = std::numeric_limits<float>::infinity();
+    const glm::vec3 refused[] = {{std::nanf(""), 1.0f, 1.0f}, {1.0f, fInfinity, 1.0f}, {1.0f, 1.0f, -fInfinity},
+                                 {1.0e30f, 1.0f, 1.0f}, {1.0f, -1025.0f, 1.0f}};
+    for (const glm::vec3& size : refused)
+    {
+        const size_t uiEntries = m_Application.GetLogger().GetEntries().size();
+        rttr::type::get(*pBox).get_property("Size").set_value(*pBox, size);
+        pBox->SetSize(&size);
+        EXPECT_EQ(pBox->GetBoxSize(), glm::vec3(2.0f));
+        EXPECT_EQ(pBox->GetHalfSize(), glm::vec3(1.0f));
+        const auto& vEntries = m_Application.GetLogger().GetEntries();
+        ASSERT_EQ(vEntries.size(), uiEntries + 2);
+        EXPECT_EQ(vEntries.back()->m_Level, 2);
+        EXPECT_EQ(vEntries.back()->m_sCategory, "Physics");
+    }
+    pBox->SetBoxSize(glm::vec3(-BoxCollider::kMaxSize, 1.0f, BoxCollider::kMaxSize));
+    EXPECT_EQ(pBox->GetBoxSize(), glm::vec3(BoxCollider::kMaxSize, 1.0f, BoxCollider::kMaxSize));
 }
 
 TEST_F(PhysicsComponentTest, ABodyCachesItsColliderOnlyWhenItsEntityHasOne)

@@ -160,6 +160,30 @@ TEST_F(PhysicsStepTest, OverlappingBodiesApproachingAlongXStopEachOther)
     EXPECT_LE(BoxOf(pLeft)->GetMax().x, BoxOf(pRight)->GetMin().x);
 }
 
+// A second box on an entity that already has one: the entity's body keeps the first as its own.
+class SecondBoxCollider : public BoxCollider
+{
+public:
+    using BoxCollider::BoxCollider;
+    RTTR_ENABLE(BoxCollider)
+};
+
+// The push out of an overlap is kept inside the world by the half size of the collider that
+// overlapped, not by that of the body's own collider.
+TEST_F(PhysicsStepTest, ThePushOutIsClampedWithTheOverlappingCollider)
+{
+    Entity* pBody = AddBox(glm::vec3(4.0f, 5.0f, 10.0f), glm::vec3(2.0f), true);
+    pBody->AddComponent<SecondBoxCollider>()->SetBoxSize(glm::vec3(6.0f));
+    AddBox(glm::vec3(7.5f, 5.0f, 10.0f), glm::vec3(2.0f), false);
+    m_World.PreTick();
+    BodyOf(pBody)->SetGravityEnabled(false);
+    BodyOf(pBody)->SetVelocity(glm::vec3(1.0f, 0.0f, 0.0f));
+    m_pPhysics->Step(kStep);
+    // Pushed 0.5 towards x = 3.5, where the wide box's half size of 3 would reach the outermost cells.
+    EXPECT_EQ(PositionOf(pBody).x, 4.0f);
+    EXPECT_EQ(BodyOf(pBody)->GetVelocity().x, 0.0f);
+}
+
 TEST_F(PhysicsStepTest, ASlowApproachBelowTheThresholdIsNotResolved)
 {
     AddBox(glm::vec3(12.0f, 5.0f, 10.0f), glm::vec3(2.0f), false);

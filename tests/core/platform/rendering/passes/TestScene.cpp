@@ -61,6 +61,25 @@ std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool 
 
 void Build(DX12RenderContext& context)
 {
+    BuildScenery(context);
+    DXStructuredBuffer* pParticles = context.GetParticleBuffer();
+    pParticles->Resize(16, 16);
+    struct Particle
+    {
+        float m_X, m_Y, m_Z;
+        uint32_t m_uiColor;
+    };
+    auto* pRecords = static_cast<Particle*>(pParticles->GetCopy(0));
+    const uint32_t colors[5] = {Pack(255, 80, 200), Pack(255, 255, 255), Pack(80, 255, 255), Pack(255, 140, 0),
+                                Pack(170, 90, 255)};
+    for (uint32_t index = 0; index < 5; ++index)
+        pRecords[index] = {14.0f + 2.0f * static_cast<float>(index), 9.0f + static_cast<float>(index % 2), 32.0f,
+                           colors[index]};
+    context.SetParticleCount(5);
+}
+
+void BuildScenery(DX12RenderContext& context)
+{
     context.ResizeWorldVolume(kVolume);
     // A chequered floor, two boxes and a tall pillar whose shadow falls across the floor.
     for (int z = 0; z < 48; ++z)
@@ -89,21 +108,6 @@ void Build(DX12RenderContext& context)
     SubmitBox(context, {26, 2, 24}, {34, 6, 30}, 0xFFFFFFFFu);
     SubmitBox(context, {30, 2, 8}, {34, 16, 12}, 0xFFFFFFFFu);
     SubmitBox(context, {0, 0, 0}, {48, 5, 48}, 0u);
-
-    DXStructuredBuffer* pParticles = context.GetParticleBuffer();
-    pParticles->Resize(16, 16);
-    struct Particle
-    {
-        float m_X, m_Y, m_Z;
-        uint32_t m_uiColor;
-    };
-    auto* pRecords = static_cast<Particle*>(pParticles->GetCopy(0));
-    const uint32_t colors[5] = {Pack(255, 80, 200), Pack(255, 255, 255), Pack(80, 255, 255), Pack(255, 140, 0),
-                                Pack(170, 90, 255)};
-    for (uint32_t index = 0; index < 5; ++index)
-        pRecords[index] = {14.0f + 2.0f * static_cast<float>(index), 9.0f + static_cast<float>(index % 2), 32.0f,
-                           colors[index]};
-    context.SetParticleCount(5);
 
     // A 4 x 4 texture in the texture heap, shown as a screen sprite in the top-left corner.
     uint8_t pixels[4 * 4 * 4];

@@ -24,8 +24,10 @@ struct Image
 
 // The render context of a fresh application at the scene's size; shadows as asked.
 std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool bShadows);
-// Fills the colour volume, the camera and the frame's records.
+// Fills the colour volume, the camera and the frame's records, five particles among them.
 void Build(DX12RenderContext& context);
+// The same without the particles.
+void BuildScenery(DX12RenderContext& context);
 // Presents until the voxel image has reached the screen and reads the last presented back buffer.
 Image RenderFrames(DX12RenderContext& context);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -50,6 +51,13 @@ protected:
                         cells.emplace(cell.x, cell.y, cell.z);
                 }
         return cells;
+    }
+
+    void ReleaseParticles()
+    {
+        VoxelParticlePool& pool = m_pPhysics->GetParticlePool();
+        while (VoxelParticle* pParticle = pool.GetActiveHead())
+            pool.Release(pParticle);
     }
 
     std::vector<uint32_t> m_vVolume;
@@ -114,6 +122,23 @@ TEST_F(ExplosionTest, VoxelsOfIndestructibleEntitiesSurvive)
     EXPECT_FALSE(IsSolid({11, 5, 10}));
     EXPECT_FALSE(IsSolid({9, 5, 10}));
     EXPECT_FALSE(IsSolid({10, 6, 10}));
+}
+
+// Radii far beyond the grid reach every cell of it, and only the grid's cells are gathered.
+TEST_F(ExplosionTest, ARadiusBeyondTheGridTakesEverythingAboveTheGround)
+{
+    CellSet everything;
+    for (int32_t z = 0; z < 32; ++z)
+        for (int32_t y = 1; y < 13; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                everything.emplace(x, y, z);
+    for (float fRadius : {3000.0f, 1.0e30f, std::numeric_limits<float>::infinity()})
+    {
+        Fill(glm::ivec3(0, 1, 0), glm::ivec3(31, 12, 31));
+        m_pPhysics->Explode(glm::vec3(16.5f, 6.5f, 16.5f), fRadius, 1.0f, 2.0f);
+        EXPECT_EQ(Removed(), everything) << fRadius;
+        ReleaseParticles();
+    }
 }
 
 class ExhaustedPoolTest : public ExplosionTest

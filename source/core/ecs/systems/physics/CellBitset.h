@@ -1,0 +1,68 @@
+#pragma once
+// One bit per cell of a voxel grid, in the order of the grid's chunk arrays (x fastest, then y,
+// then z), so that a run of cells along x is a run of bits. Work on a box touches only the words of
+// that box, which keeps clearing after a small flood fill small.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+// The smallest box holding every cell added to it; empty until the first.
+struct CellBox
+{
+    void Add(const glm::ivec3& cell)
+    {
+        m_Low = m_bEmpty ? cell : glm::min(m_Low, cell);
+        m_High = m_bEmpty ? cell : glm::max(m_High, cell);
+        m_bEmpty = false;
+    }
+    void Add(const CellBox& other)
+    {
+        if (other.m_bEmpty)
+            return;
+        Add(other.m_Low);
+        Add(other.m_High);
+    }
+
+    glm::ivec3 m_Low{0};
+    glm::ivec3 m_High{0};
+    bool m_bEmpty = true;
+};
+
+class CellBitset
+{
+public:
+    // Cleared, for a grid of that size.
+    void Resize(const glm::uvec3& size);
+    const glm::uvec3& GetSize() const { return m_Size; }
+
+    // The cell must lie inside the grid.
+    size_t IndexOf(const glm::ivec3& cell) const
+    {
+        return static_cast<size_t>(cell.x) +
+               m_Size.x * (static_cast<size_t>(cell.y) + static_cast<size_t>(m_Size.y) * static_cast<size_t>(cell.z));
+    }
+    bool Test(size_t uiIndex) const { return (m_vWords[uiIndex >> 6] >> (uiIndex & 63u)) & 1u; }
+    void Set(size_t uiIndex) { m_vWords[uiIndex >> 6] |= uint64_t{1} << (uiIndex & 63u); }
+    // Sets the bits from uiFirst to uiLast, both included.
+    void SetRange(size_t uiFirst, size_t uiLast);
+    // The first index from uiFirst to uiLast whose bit is clear, or uiLast + 1 when there is none.
+    size_t FindClear(size_t uiFirst, size_t uiLast) const;
+
+    // Appends the voxel keys of the set cells of the box in ascending key order (x, then y, then z).
+    void AppendKeys(const CellBox& box, std::vector<uint64_t>& vKeys) const;
+    // Sets in the other bitset (of the same size) every cell set here within the box, and clears
+    // them here.
+    void MoveInto(CellBitset& other, const CellBox& box);
+    void Clear(const CellBox& box);
+
+private:
+    // Calls visit(word index, mask of the box's bits in that word) for every word of every row of
+    // the box.
+    template <typename Visit>
+    void ForEachWord(const CellBox& box, Visit visit) const;
+
+    glm::uvec3 m_Size{0};
+    std::vector<uint64_t> m_vWords;
+};
