@@ -122,6 +122,36 @@ TEST_F(WorldManagerTest, ClearWorldsRemovesTopFirstAndResumesNone)
                                                  "A.Unload"}));
 }
 
+// The pause menu's push and the replace of a background open that completed in the same frame: the
+// menu stays on top and the replace waits for the level it was meant for; a level cleared while
+// covered frees the world that was to replace it.
+TEST_F(WorldManagerTest, AReplaceForAWorldCoveredMeanwhileWaitsUntilItIsOnTopAgain)
+{
+    for (bool bPopTheMenu : {true, false})
+    {
+        Calls().clear();
+        m_Manager.ReplaceWorld(MakeWorld("A", "Content/A.wld"));
+        m_Manager.SwapWorlds();
+        m_Manager.PushWorld(MakeWorld("B", "Content/B.wld"));
+        m_Manager.ReplaceWorld(MakeWorld("C", "Content/C.wld"));
+        m_Manager.SwapWorlds();
+        ASSERT_EQ(m_Manager.GetWorlds().size(), 2u);
+        EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "B");
+        EXPECT_FALSE(m_Manager.HasQueuedRequests());
+        if (!bPopTheMenu)
+        {
+            m_Manager.ClearWorlds();
+            continue;
+        }
+        Calls().clear();
+        m_Manager.PopWorld();
+        m_Manager.SwapWorlds();
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"B.Removed", "B.Unload", "A.Resume", "A.Removed", "A.Unload",
+                                                     "C.Initialize", "C.Added"}));
+        m_Manager.ClearWorlds();
+    }
+}
+
 TEST_F(WorldManagerTest, DiscardedRequestsFreeTheirWorlds)
 {
     m_Manager.ReplaceWorld(MakeWorld("A"));

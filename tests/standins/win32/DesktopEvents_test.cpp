@@ -166,12 +166,16 @@ TEST_F(DesktopEventsTest, EventsBecomeTheWindowMessagesTheWindowProcedureHandles
          Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL),
          {{WM_KEYDOWN, VK_RCONTROL, KeyBits(SDL_SCANCODE_RCTRL) | KF_EXTENDED_BIT}}},
         {"key without a virtual key", Key(SDL_KEYDOWN, SDL_SCANCODE_MUTE), {}},
-        {"text", Text("a\xC3\xA9\xF0\x9F\x98\x80"), {{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}, {WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}},
+        {"text",
+         Text("a\xC3\xA9\xF0\x9F\x98\x80"),
+         {{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}, {WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}},
         {"broken text", Text("\xC3(b"), {{WM_CHAR, '(', 1}, {WM_CHAR, 'b', 1}}},
         {"pointer moved", Motion(10, 20, SDL_BUTTON_LMASK), {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 20)}}},
         {"left button", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 4), {{WM_LBUTTONDOWN, {}, MAKELPARAM(3, 4)}}},
         {"right button", Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 3, 4), {{WM_RBUTTONUP, {}, MAKELPARAM(3, 4)}}},
-        {"middle button", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 3, 4), {{WM_MBUTTONDOWN, {}, MAKELPARAM(3, 4)}}},
+        {"middle button",
+         Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 3, 4),
+         {{WM_MBUTTONDOWN, {}, MAKELPARAM(3, 4)}}},
         {"quit", Bare(SDL_QUIT), {{WM_QUIT, 0, 0}}},
     };
     for (const Translation& translation : translations)
