@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "audio/Mixer.h"
-#include "audio/Sound.h"
+#include "standins/audio/Mixer.h"
+#include "standins/audio/Sound.h"
 
 namespace
 {

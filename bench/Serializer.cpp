@@ -53,7 +53,7 @@ public:
     }
 
     Application m_Application;
-    WINFileSystem m_FileSystem{&m_Application, m_Application.GetJobManager().CreateJobGroup()};
+    WINFileSystem m_FileSystem{&m_Application.GetJobManager(), m_Application.GetJobManager().CreateJobGroup()};
     World* m_pWorld = nullptr;
     std::filesystem::path m_Directory;
     std::string m_sPath;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win32/Debug.h"
+#include "standins/win32/Debug.h"
 
 namespace km
 {

@@ -2,17 +2,16 @@
 
 #include <ctime>
 
-#include "core/application/Application.h"
 #include "core/platform/GameTimer.h"
 
 const char* GetLogLevelName(LogLevel level)
 {
     switch (level)
     {
-    case 0: return "MESSAGE";
-    case 1: return "WARNING";
-    case 2: return "ERROR";
-    case 3: return "CRASH";
+    case kLogMessage: return "MESSAGE";
+    case kLogWarning: return "WARNING";
+    case kLogError: return "ERROR";
+    case kLogCrash: return "CRASH";
     default: return "UNKNOWN";
     }
 }
@@ -86,13 +85,12 @@ void Logger::StampTimeOfDay(LogEvent& entry) const
 {
     // Before the platform has built the frame timer (the settings file is read first) the wall clock
     // stands in for it.
-    GameTimer* pFrameTimer = m_pApplication ? m_pApplication->GetFrameTimer() : nullptr;
-    if (!pFrameTimer)
+    if (!m_pFrameTimer)
     {
         StampWallClock(entry);
         return;
     }
-    const TimeOfDay& time = pFrameTimer->GetLocalTime();
+    const TimeOfDay& time = m_pFrameTimer->GetLocalTime();
     entry.m_uiHour = time.m_uiHour;
     entry.m_uiMinute = time.m_uiMinute;
     entry.m_uiSecond = time.m_uiSecond;

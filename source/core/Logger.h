@@ -11,7 +11,7 @@
 #include "core/Event.h"
 #include "core/LogEvent.h"
 
-class Application;
+class GameTimer;
 
 class Logger
 {
@@ -21,8 +21,8 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // The time of day of an entry comes from the application's frame timer once it exists.
-    void SetApplication(Application* pApplication) { m_pApplication = pApplication; }
+    // The time of day of an entry comes from the frame timer while there is one, else the wall clock.
+    void SetFrameTimer(GameTimer* pFrameTimer) { m_pFrameTimer = pFrameTimer; }
 
     // On the main thread the entry is stored and announced at once. On any other thread it is stamped
     // with the wall clock and queued; the main thread stores and announces it at its next log call or
@@ -41,7 +41,7 @@ private:
     void Store(std::unique_ptr<LogEvent> pEntry);
     void StampTimeOfDay(LogEvent& entry) const;
 
-    Application* m_pApplication = nullptr;
+    GameTimer* m_pFrameTimer = nullptr;
     std::vector<std::unique_ptr<LogEvent>> m_vEntries;
     std::unordered_map<std::string, std::vector<int32_t>> m_mCategories;
 

@@ -2,12 +2,10 @@
 
 #include "core/application/Application.h"
 #include "core/ecs/World.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
-constexpr LogLevel kLogInfo = 0;
-constexpr LogLevel kLogError = 2;
 
 // "_AutoSave" goes before the extension of the file name; a dot in a folder name is no extension.
 std::string AutoSavePath(const std::string& sWorldPath)
@@ -53,7 +51,7 @@ void Editor::AutoSaveWorld()
     Logger& logger = m_pApplication->GetLogger();
     const auto onSaved = [this, &logger](bool bSaved) {
         if (bSaved)
-            logger.Log(kLogInfo, "Editor", "Auto-Save world successfully!");
+            logger.Log(kLogMessage, "Editor", "Auto-Save world successfully!");
         else
             logger.Log(kLogError, "Editor", "Auto-Save world failed!");
         m_bAutoSaveInProgress = false;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "audio/Sound.h"
+#include "standins/audio/Sound.h"
 #include "core/platform/audio/AudioContext.h"
 #include "resources/FileSystem.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "win32/FileNameEncoding.h"
-#include "win32/FileQueries.h"
+#include "standins/win32/FileNameEncoding.h"
+#include "standins/win32/FileQueries.h"
 
 namespace
 {

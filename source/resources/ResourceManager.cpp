@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/Logger.h"
+#include "core/platform/Platform.h"
 #include "core/platform/audio/AudioContext.h"
-#include "core/application/Application.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
-ResourceManager::ResourceManager(Application* pApplication) : m_pApplication(pApplication) {}
+ResourceManager::ResourceManager(Platform* pPlatform) : m_pPlatform(pPlatform) {}
 
 ResourceManager::ResourceManager(const Services& services) : m_Services(services) {}
 
@@ -18,10 +18,10 @@ ResourceManager::~ResourceManager()
 
 ResourceManager::Services ResourceManager::GetServices() const
 {
-    if (!m_pApplication)
+    if (!m_pPlatform)
         return m_Services;
-    return {&m_pApplication->GetLogger(), m_pApplication->GetFileSystem(), m_pApplication->GetRenderContext(),
-            m_pApplication->GetAudioContext()};
+    return {&m_pPlatform->GetLogger(), m_pPlatform->GetFileSystem(), m_pPlatform->GetRenderContext(),
+            m_pPlatform->GetAudioContext()};
 }
 
 VoxModel* ResourceManager::GetVoxModel(const std::string& path)
@@ -103,7 +103,7 @@ void ResourceManager::LogLoadFailure(const char* pKind, const std::string& path)
     Logger* pLogger = GetServices().m_pLogger;
     if (!pLogger)
         return;
-    pLogger->Log(1, "ResourceManager",
+    pLogger->Log(kLogWarning, "ResourceManager",
                  std::string("Failed to load ") + pKind +
                      " resource! Resource doesn't exists or not readable at location: " + path);
 }

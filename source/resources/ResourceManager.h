@@ -10,17 +10,17 @@
 #include "resources/TextureReference.h"
 #include "resources/VoxModel.h"
 
-class Application;
 class AudioContext;
 class FileSystem;
 class Logger;
+class Platform;
 class RenderContext;
 
 class ResourceManager
 {
 public:
-    // What resources load with when the manager stands outside an application (tools, tests); the
-    // contexts may be null.
+    // What resources load with when the manager stands outside a program's platform (tools, tests);
+    // the contexts may be null.
     struct Services
     {
         Logger* m_pLogger = nullptr;
@@ -29,9 +29,9 @@ public:
         AudioContext* m_pAudioContext = nullptr;
     };
 
-    // Loads with the application's services, looked up at each request because the application
-    // creates them after the manager.
-    explicit ResourceManager(Application* pApplication);
+    // Loads with the platform's log, file system and contexts, looked up at each request because the
+    // program creates them after the manager.
+    explicit ResourceManager(Platform* pPlatform);
     explicit ResourceManager(const Services& services);
     ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
@@ -61,7 +61,7 @@ private:
     void LogLoadFailure(const char* pKind, const std::string& path) const;
     Services GetServices() const;
 
-    Application* m_pApplication = nullptr;
+    Platform* m_pPlatform = nullptr;
     Services m_Services;
     ResourceMap<VoxModel> m_Models;
     ResourceMap<FMODSoundReference> m_Sounds;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 #include "resources/FileSystem.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "core/platform/rendering/ModelManager.h"
 #include "core/platform/rendering/RenderContext.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 #include "resources/FMODSoundReference.h"
 #include "resources/FileSystem.h"
 #include "resources/ResourceManager.h"

@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "core/application/Application.h"
 #include "core/threading/GenericJob.h"
+#include "core/threading/JobManager.h"
 
 namespace
 {
@@ -80,15 +80,15 @@ bool ToSeekOrigin(int32_t origin, int& outWhence)
 }
 } // namespace
 
-WINFileSystem::WINFileSystem(Application* pApplication, int32_t jobGroupId)
-    : m_pApplication(pApplication), m_iJobGroupId(jobGroupId)
+WINFileSystem::WINFileSystem(JobManager* pJobManager, int32_t jobGroupId)
+    : m_pJobManager(pJobManager), m_iJobGroupId(jobGroupId)
 {
 }
 
 WINFileSystem::~WINFileSystem()
 {
     // Normally Deinit has run and both of these find nothing left to do.
-    m_pApplication->GetJobManager().RemoveJobGroup(m_iJobGroupId);
+    m_pJobManager->RemoveJobGroup(m_iJobGroupId);
     CloseAll(false);
 }
 
@@ -228,7 +228,7 @@ FSResult WINFileSystem::ReadAsync(FSReadRequest& request)
 {
     if (!FindFile(request.m_uiHandle))
         return FSR_INVALID_HANDLE;
-    JobGroup* pGroup = m_pApplication->GetJobManager().GetJobGroup(m_iJobGroupId);
+    JobGroup* pGroup = m_pJobManager->GetJobGroup(m_iJobGroupId);
     if (!pGroup)
     {
         PrintHandleMessage("Failed to queue file read, the file jobs have stopped, handle: %" PRId32 "\n",
@@ -367,7 +367,7 @@ void WINFileSystem::Deinit()
 {
     // Removing the group waits for a read job in progress and deletes the queued ones, so that no job
     // reaches this file system once it is gone.
-    m_pApplication->GetJobManager().RemoveJobGroup(m_iJobGroupId);
+    m_pJobManager->RemoveJobGroup(m_iJobGroupId);
     CloseAll(true);
     std::printf("Windows file system Deinitialized\n");
     std::fflush(stdout);

@@ -17,14 +17,13 @@
 
 #include "resources/FileSystem.h"
 
-class Application;
+class JobManager;
 
 class WINFileSystem final : public FileSystem
 {
 public:
-    // The job group is the file system's own, created for it in the application's job manager;
-    // Deinit removes it.
-    WINFileSystem(Application* pApplication, int32_t jobGroupId);
+    // The job group is the file system's own, created for it in the job manager; Deinit removes it.
+    WINFileSystem(JobManager* pJobManager, int32_t jobGroupId);
     ~WINFileSystem() override;
     WINFileSystem(const WINFileSystem&) = delete;
     WINFileSystem& operator=(const WINFileSystem&) = delete;
@@ -75,7 +74,7 @@ private:
     std::shared_ptr<OpenFile> FindFile(uint32_t handle);
     void CloseAll(bool bReportFailures);
 
-    Application* m_pApplication;
+    JobManager* m_pJobManager;
     int32_t m_iJobGroupId;
     std::mutex m_TableMutex;
     std::unordered_map<uint32_t, std::shared_ptr<OpenFile>> m_mOpenFiles;

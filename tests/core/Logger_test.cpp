@@ -18,7 +18,7 @@ TEST(Logger, ANewCategoryIsAnnouncedOnceBeforeItsFirstEntry)
         },
         &announcements));
 
-    logger.Log(2, "World", "first");
+    logger.Log(kLogError, "World", "first");
     logger.Log(7, "World", "second");
     EXPECT_EQ(announcements, (std::vector<std::string>{"category World", "entry 0 first", "entry 1 second"}));
     EXPECT_EQ(logger.GetCategories().at("World"), (std::vector<int32_t>{0, 1}));
@@ -34,7 +34,7 @@ TEST(Logger, EntriesFromWorkersReachTheStoreOnTheMainThread)
 
     std::thread worker([&]() {
         for (int entry = 0; entry < 100; ++entry)
-            logger.Log(2, "World", "Couldn't open world with path: x");
+            logger.Log(kLogError, "World", "Couldn't open world with path: x");
     });
     worker.join();
     EXPECT_TRUE(logger.GetEntries().empty()) << "queued until the main thread takes them";

@@ -4,20 +4,20 @@
 
 #include "support/InMemoryFileSystem.h"
 #include "VoxFileBuilder.h"
-#include "audio/ManualSink.h"
-#include "audio/Sound.h"
+#include "standins/audio/ManualSink.h"
+#include "standins/audio/Sound.h"
 #include "core/Logger.h"
-#include "core/Platform.h"
 #include "core/platform/audio/FMODContext.h"
 #include "resources/ResourceManager.h"
+#include "support/FolderPlatform.h"
 #include "support/TempDirectory.h"
 
 namespace
 {
-class SoundFolderPlatform final : public Platform
+class SoundFolderPlatform final : public FolderPlatform
 {
 public:
-    SoundFolderPlatform() : Platform(nullptr)
+    SoundFolderPlatform()
     {
         const std::filesystem::path fixture = std::filesystem::path(KM_SOURCE_DIR) / "tests/standins/audio/tone.ogg";
         for (const char* pName : {"Step.ogg", "Theme_BGM.ogg"})

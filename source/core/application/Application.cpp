@@ -5,11 +5,11 @@
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/window/WindowContext.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 #include "resources/WINFileSystem.h"
 
 Application::Application()
-    : Platform(this), m_WorldManager(this), m_ResourceManager(this), m_JsonSerializer(&m_Settings, &m_Logger)
+    : m_WorldManager(this), m_ResourceManager(this), m_JsonSerializer(&m_Settings, &m_Logger)
 {
     m_bQuit.exchange(0);
 }
@@ -32,9 +32,8 @@ bool Application::Run()
 
 bool Application::StartUp()
 {
-    m_pFileSystem = new WINFileSystem(this, m_JobManager.CreateJobGroup());
+    m_pFileSystem = new WINFileSystem(&m_JobManager, m_JobManager.CreateJobGroup());
     m_pFileSystem->Init();
-    m_Logger.SetApplication(this);
     m_JsonSerializer.SetFileSystem(m_pFileSystem);
     // Only a file that cannot be opened is replaced: a damaged one stays for the user to mend and the
     // run goes on with the defaults.
@@ -49,7 +48,7 @@ bool Application::StartUp()
     // services every frame uses: the run ends through the normal shutdown instead of a first frame.
     if (!m_pFrameTimer || !m_pFixedTimer || !m_pWindowContext || !m_pInputContext || !m_pRenderContext)
     {
-        m_Logger.Log(3, "Application", "The platform could not be built from \"Settings.kms\"; the program ends.");
+        m_Logger.Log(kLogCrash, "Application", "The platform could not be built from \"Settings.kms\"; the program ends.");
         RequestQuit();
         return false;
     }

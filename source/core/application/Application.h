@@ -1,13 +1,16 @@
 #pragma once
 // The one program object: owns every engine service, runs start-up in a fixed order, drives the paced
-// main loop with its fixed simulation step, and tears everything down in reverse order.
+// main loop with its fixed simulation step, and tears everything down in reverse order. It stands above
+// the editor it owns and below the game's application: the engine's objects below it see only the
+// narrow services of their platform (Platform) or of their world (WorldServices).
 #include <atomic>
 #include <cstdint>
 
 #include "core/Logger.h"
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "core/Settings.h"
 #include "core/ecs/WorldManager.h"
+#include "core/ecs/WorldServices.h"
 #include "core/playerprefs/PlayerPrefs.h"
 #include "core/serialization/JsonSerializer.h"
 #include "core/threading/JobManager.h"
@@ -17,7 +20,7 @@
 
 class World;
 
-class Application : public Platform
+class Application : public Platform, public WorldServices
 {
 public:
     Application();
@@ -30,19 +33,27 @@ public:
     bool Run();
 
     // Any holder of the application may end the program; the frame in progress completes.
-    void RequestQuit() { m_bQuit.exchange(1); }
+    void RequestQuit() override { m_bQuit.exchange(1); }
     bool IsQuitRequested() const { return m_bQuit.load(std::memory_order_relaxed) != 0; }
 
-    WorldManager& GetWorldManager() { return m_WorldManager; }
-    ResourceManager& GetResourceManager() { return m_ResourceManager; }
-    Settings& GetSettings() { return m_Settings; }
-    Logger& GetLogger() { return m_Logger; }
-    JsonSerializer& GetJsonSerializer() { return m_JsonSerializer; }
-    JobManager& GetJobManager() { return m_JobManager; }
+    WorldManager& GetWorldManager() override { return m_WorldManager; }
+    ResourceManager& GetResourceManager() override { return m_ResourceManager; }
+    Settings& GetSettings() override { return m_Settings; }
+    Logger& GetLogger() override { return m_Logger; }
+    JsonSerializer& GetJsonSerializer() override { return m_JsonSerializer; }
+    JobManager& GetJobManager() override { return m_JobManager; }
     // Created by StartUp and deleted by ShutDown; null before and after.
-    FileSystem* GetFileSystem() const { return m_pFileSystem; }
+    FileSystem* GetFileSystem() const override { return m_pFileSystem; }
     PlayerPrefs& GetPlayerPrefs() { return m_PlayerPrefs; }
     Editor& GetEditor() { return m_Editor; }
+
+    // A world reaches the platform's devices through these.
+    GameTimer* GetFrameTimer() const override { return Platform::GetFrameTimer(); }
+    InputContextNew* GetInputContext() const override { return Platform::GetInputContext(); }
+    AudioContext* GetAudioContext() const override { return Platform::GetAudioContext(); }
+    RenderContext* GetRenderContext() const override { return Platform::GetRenderContext(); }
+    // The editor's play state, as the world's systems read it.
+    bool IsEditing() const override { return m_Editor.m_uiPlayState == EPS_EDITING; }
 
     // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
     // between them. StartUp is false when the platform could not be built; the quit flag is then set.

@@ -10,7 +10,7 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/systems/physics/Collider.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 std::atomic<uint64_t> Entity::s_uiNextId{1};
 

@@ -2,24 +2,26 @@
 
 #include <algorithm>
 
+#include "core/Logger.h"
 #include "core/TypeTest.h"
-#include "core/application/Application.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
+#include "core/ecs/WorldManager.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/AudioSystem.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "core/ecs/systems/ScriptSystem.h"
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/platform/GameTimer.h"
-#include "profiler/Profiler.h"
+#include "core/serialization/JsonSerializer.h"
+#include "core/threading/JobManager.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
-constexpr LogLevel kLogWarning = 1;
-constexpr LogLevel kLogError = 2;
 
 void EraseFirst(std::vector<Entity*>& vList, const Entity* pEntity)
 {
@@ -36,7 +38,7 @@ Entity* FindById(const std::vector<Entity*>& vList, uint64_t uiId)
 }
 } // namespace
 
-World::World(Application* pApplication) : m_pApplication(pApplication) {}
+World::World(WorldServices* pServices) : m_pServices(pServices) {}
 
 World::~World()
 {
@@ -76,7 +78,7 @@ void World::DeleteSystems()
 void World::Initialize()
 {
     KM_PROFILE_FUNCTION();
-    m_iJobGroup = m_pApplication->GetJobManager().CreateJobGroup();
+    m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
 
     if (!m_bLoadedFromFile)
     {
@@ -125,7 +127,7 @@ bool World::PreLoad(const std::string& sPath)
 
 bool World::ReadWorldFile(const std::string& sPath)
 {
-    return m_pApplication && m_pApplication->GetJsonSerializer().LoadWorld(this, sPath);
+    return m_pServices && m_pServices->GetJsonSerializer().LoadWorld(this, sPath);
 }
 
 void World::PreLoad()
@@ -173,8 +175,8 @@ void World::PreTick()
     for (size_t index = 0; index < uiCount; ++index)
         m_vEntities[index]->PreTick();
 
-    if (m_pApplication)
-        m_pApplication->GetJsonSerializer().ResolveReferences(this);
+    if (m_pServices)
+        m_pServices->GetJsonSerializer().ResolveReferences(this);
 }
 
 void World::Tick(float deltaSeconds)
@@ -268,7 +270,7 @@ Entity* World::SpawnEntity(const rttr::type& type, const glm::vec3& position, co
     KM_PROFILE_FUNCTION();
     if (!IsTypeDerived(type, rttr::type::get<Entity>()))
     {
-        m_pApplication->GetLogger().Log(kLogWarning, "World",
+        m_pServices->GetLogger().Log(kLogWarning, "World",
                                         "Failed to spawn entity because its not base of Entity, Type: " +
                                             std::string(type.get_name()));
         return nullptr;
@@ -278,7 +280,7 @@ Entity* World::SpawnEntity(const rttr::type& type, const glm::vec3& position, co
     Entity* pEntity = instance.is_valid() ? instance.convert<Entity*>(&bConverted) : nullptr;
     if (!bConverted || !pEntity)
     {
-        m_pApplication->GetLogger().Log(kLogError, "World",
+        m_pServices->GetLogger().Log(kLogError, "World",
                                         "Failed to spawn entity because it has no constructor taking its world, "
                                         "Type: " + std::string(type.get_name()));
         return nullptr;
@@ -356,7 +358,7 @@ void World::DeleteEntityFromLists(Entity* pEntity)
 
 float World::GetDeltaTime() const
 {
-    const GameTimer* pTimer = m_pApplication->GetFrameTimer();
+    const GameTimer* pTimer = m_pServices->GetFrameTimer();
     return pTimer ? static_cast<float>(pTimer->GetElapsedSeconds()) : 0.0f;
 }
 
@@ -378,7 +380,7 @@ void World::SetMainCamera(Camera* pCamera)
 void World::Unload()
 {
     KM_PROFILE_FUNCTION();
-    m_pApplication->GetJobManager().RemoveJobGroup(m_iJobGroup);
+    m_pServices->GetJobManager().RemoveJobGroup(m_iJobGroup);
 
     // Index walks: destroy handlers may add entities, which are torn down with the rest.
     for (size_t index = 0; index < m_vEntities.size(); ++index)
@@ -400,13 +402,13 @@ void World::Pause()
 {
     KM_PROFILE_FUNCTION();
     OnPause.Invoke(this);
-    m_pApplication->GetJobManager().PauseJobGroup(m_iJobGroup);
+    m_pServices->GetJobManager().PauseJobGroup(m_iJobGroup);
 }
 
 void World::Resume()
 {
     KM_PROFILE_FUNCTION();
-    JobManager& jobManager = m_pApplication->GetJobManager();
+    JobManager& jobManager = m_pServices->GetJobManager();
     if (jobManager.IsJobGroupPaused(m_iJobGroup))
         jobManager.ResumeJobGroup(m_iJobGroup);
     OnResume.Invoke(this);
@@ -419,7 +421,7 @@ void World::Resume()
 void World::OpenWorld(const std::string& sPath, bool bReplace)
 {
     KM_PROFILE_FUNCTION();
-    WorldManager& worldManager = m_pApplication->GetWorldManager();
+    WorldManager& worldManager = m_pServices->GetWorldManager();
     const World* pPrevious = worldManager.GetPreviousWorld();
     if (!bReplace && pPrevious && pPrevious->GetPath() == sPath)
     {
@@ -427,10 +429,10 @@ void World::OpenWorld(const std::string& sPath, bool bReplace)
         return;
     }
 
-    auto* pWorld = new World(m_pApplication);
+    auto* pWorld = new World(m_pServices);
     if (!pWorld->PreLoad(sPath))
     {
-        m_pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+        m_pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         delete pWorld;
         return;
     }
@@ -443,24 +445,24 @@ void World::OpenWorld(const std::string& sPath, bool bReplace)
 void World::OpenWorldAsync(const std::string& sPath, bool)
 {
     KM_PROFILE_FUNCTION();
-    JobGroup* pGroup = m_pApplication->GetJobManager().GetJobGroup(m_iJobGroup);
+    JobGroup* pGroup = m_pServices->GetJobManager().GetJobGroup(m_iJobGroup);
     if (!pGroup)
         return;
-    Application* pApplication = m_pApplication;
+    WorldServices* pServices = m_pServices;
     // The worker only reads and builds the new world, which nothing else can see yet; the failure is
     // reported and the world placed by the completion, on the main thread.
     pGroup->AddJob<World*>(
-        [pApplication, sPath]() -> World* {
-            auto* pWorld = new World(pApplication);
+        [pServices, sPath]() -> World* {
+            auto* pWorld = new World(pServices);
             if (pWorld->PreLoad(sPath))
                 return pWorld;
             delete pWorld;
             return nullptr;
         },
-        [pApplication, sPath](World* pWorld) {
+        [pServices, sPath](World* pWorld) {
             if (pWorld)
-                pApplication->GetWorldManager().ReplaceWorld(pWorld);
+                pServices->GetWorldManager().ReplaceWorld(pWorld);
             else
-                pApplication->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+                pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         });
 }

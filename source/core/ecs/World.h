@@ -14,7 +14,7 @@
 #include "core/Event.h"
 #include "core/ecs/PendingReference.h"
 
-class Application;
+class WorldServices;
 class AudioSystem;
 class Camera;
 class ChunkSystem;
@@ -28,7 +28,7 @@ class RenderSystem;
 class World
 {
 public:
-    explicit World(Application* pApplication);
+    explicit World(WorldServices* pServices);
     // Frees what is left: a world that was placed on the stack has been unloaded first; one that never
     // was (a failed or discarded load) still owns what its reader created.
     virtual ~World();
@@ -111,7 +111,7 @@ public:
     void SetChunkSystem(ChunkSystem* pSystem) { m_pChunkSystem = pSystem; }
     void SetGroundTexture(const std::string& sPath) { m_sGroundTexture = sPath; }
 
-    Application* GetApplication() const { return m_pApplication; }
+    WorldServices* GetServices() const { return m_pServices; }
     const std::vector<ComponentSystem*>& GetSystems() const { return m_vSystems; }
     RenderSystem* GetRenderSystem() const { return m_pRenderSystem; }
     PhysicsSystem* GetPhysicsSystem() const { return m_pPhysicsSystem; }
@@ -140,7 +140,7 @@ protected:
     AudioSystem* m_pAudioSystem = nullptr;
     ChunkSystem* m_pChunkSystem = nullptr;
     int32_t m_iJobGroup = -1;
-    Application* m_pApplication;
+    WorldServices* m_pServices;
     std::vector<Entity*> m_vEntities;
     std::vector<Entity*> m_vPendingEntities;
     std::vector<Entity*> m_vEntitiesToDelete;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/ecs/World.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 WorldManager::~WorldManager()
 {

@@ -7,13 +7,13 @@
 
 #include "core/Event.h"
 
-class Application;
+class WorldServices;
 class World;
 
 class WorldManager
 {
 public:
-    explicit WorldManager(Application* pApplication) : m_pApplication(pApplication) {}
+    explicit WorldManager(WorldServices* pServices) : m_pServices(pServices) {}
     ~WorldManager();
     WorldManager(const WorldManager&) = delete;
     WorldManager& operator=(const WorldManager&) = delete;
@@ -36,7 +36,7 @@ public:
     World* GetPreviousWorld() const { return m_vWorlds.size() < 2 ? nullptr : m_vWorlds[m_vWorlds.size() - 2]; }
     const std::vector<World*>& GetWorlds() const { return m_vWorlds; }
     const std::string& GetLastPath() const { return m_sLastPath; }
-    Application* GetApplication() const { return m_pApplication; }
+    WorldServices* GetServices() const { return m_pServices; }
 
     Event<World*> OnWorldAdded;
     Event<World*> OnWorldRemoved;
@@ -66,7 +66,7 @@ private:
     void RemoveTopWorld();
     void PlaceWorld(World* pWorld);
 
-    Application* m_pApplication;
+    WorldServices* m_pServices;
     std::vector<World*> m_vWorlds;
     std::deque<WorldRequest> m_Requests;
     std::vector<WorldRequest> m_vHeldReplaces;

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "win32/PerformanceCounter.h"
+#include "standins/win32/PerformanceCounter.h"
 
 WINGameTimer::WINGameTimer()
 {

@@ -271,7 +271,7 @@ JsonSerializer::JsonSerializer(Settings* pSettings, Logger* pLogger) : m_pSettin
 void JsonSerializer::LogError(const std::string& message) const
 {
     if (m_pLogger)
-        m_pLogger->Log(LogLevelError, LogCategory, message);
+        m_pLogger->Log(kLogError, LogCategory, message);
 }
 
 // ---- Writing -------------------------------------------------------------------------------------

@@ -39,7 +39,6 @@ class JsonSerializer
 {
 public:
     static constexpr const char* LogCategory = "JsonSerializer";
-    static constexpr int32_t LogLevelError = 2;
 
     JsonSerializer(Settings* pSettings, Logger* pLogger);
     JsonSerializer(const JsonSerializer&) = delete;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 JobManager::JobManager(uint32_t hardwareThreads) : m_iWantedWorkerCount(static_cast<int64_t>(hardwareThreads) - 1) {}
 

@@ -12,7 +12,7 @@
 #include "core/ecs/components/AudioSource.h"
 #include "core/platform/GameTimer.h"
 #include "support/TempDirectory.h"
-#include "win32/PerformanceCounter.h"
+#include "standins/win32/PerformanceCounter.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/platform/WINGameTimer.h"
-#include "win32/PerformanceCounter.h"
+#include "standins/win32/PerformanceCounter.h"
 
 namespace
 {

@@ -30,7 +30,7 @@ class WINFileSystemTest : public ::testing::Test
 {
 protected:
     WINFileSystemTest()
-        : m_pFileSystem(new WINFileSystem(&m_Application, m_Application.GetJobManager().CreateJobGroup()))
+        : m_pFileSystem(new WINFileSystem(&m_Application.GetJobManager(), m_Application.GetJobManager().CreateJobGroup()))
     {
     }
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/ManualSink.h"
-#include "audio/Mixer.h"
-#include "audio/OggDecoder.h"
-#include "audio/Sound.h"
+#include "standins/audio/ManualSink.h"
+#include "standins/audio/Mixer.h"
+#include "standins/audio/OggDecoder.h"
+#include "standins/audio/Sound.h"
 
 using namespace audio;
 

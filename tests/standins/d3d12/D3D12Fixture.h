@@ -2,7 +2,7 @@
 // A device on the first adapter with one direct queue, list and fence.
 #include <gtest/gtest.h>
 
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 struct D3D12Fixture : ::testing::Test
 {

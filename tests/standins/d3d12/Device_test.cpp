@@ -2,8 +2,8 @@
 #include <string>
 
 #include "D3D12Fixture.h"
-#include "d3d12/Readback.h"
-#include "d3d12/ShaderCompiler.h"
+#include "standins/d3d12/Readback.h"
+#include "standins/d3d12/ShaderCompiler.h"
 
 namespace
 {

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "input/GamePad.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
-#include "input/ScriptedInput.h"
-#include "win32/Messages.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/input/GamePad.h"
+#include "standins/input/Keyboard.h"
+#include "standins/input/Mouse.h"
+#include "standins/input/ScriptedInput.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "win32/Messages.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <rttr/registration>
 
 #include "core/Logger.h"
-#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/RttrPropertyType.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/AudioSystem.h"
 #include "core/platform/audio/AudioContext.h"
 #include "resources/FMODSoundReference.h"
@@ -17,12 +17,11 @@
 
 namespace
 {
-constexpr LogLevel kLogMessage = 0;
 
-Application* ApplicationOf(const Entity* pEntity)
+WorldServices* ServicesOf(const Entity* pEntity)
 {
     World* pWorld = pEntity ? pEntity->GetWorld() : nullptr;
-    return pWorld ? pWorld->GetApplication() : nullptr;
+    return pWorld ? pWorld->GetServices() : nullptr;
 }
 } // namespace
 
@@ -75,11 +74,11 @@ void AudioSource::SetFile(const std::string& path)
 {
     if (path.empty())
         return;
-    Application* pApplication = ApplicationOf(m_pOwner);
-    if (!pApplication)
+    WorldServices* pServices = ServicesOf(m_pOwner);
+    if (!pServices)
         return;
     m_sFile = path;
-    FMODSoundReference* pSound = pApplication->GetResourceManager().GetSound(path);
+    FMODSoundReference* pSound = pServices->GetResourceManager().GetSound(path);
     // The slots hold one reference per sound.
     if (HoldsSound(pSound))
         pSound->Release();
@@ -97,10 +96,10 @@ AudioSource::ChannelSlot* AudioSource::AcquireChannelSlot(FMODSoundReference* pS
     {
         if (!vSlots.empty() && m_pAudioSystem)
         {
-            if (Application* pApplication = ApplicationOf(m_pOwner))
-                pApplication->GetLogger().Log(kLogMessage, "Audio",
-                                              "Opening channel slot " + std::to_string(vSlots.size() + 1) +
-                                                  " for a sound that is still playing: " + pSound->GetPath());
+            if (WorldServices* pServices = ServicesOf(m_pOwner))
+                pServices->GetLogger().Log(kLogMessage, "Audio",
+                                           "Opening channel slot " + std::to_string(vSlots.size() + 1) +
+                                               " for a sound that is still playing: " + pSound->GetPath());
         }
         vSlots.push_back(ChannelSlot{});
         freeSlot = vSlots.end() - 1;

@@ -12,7 +12,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "audio/Channel.h"
+#include "standins/audio/Channel.h"
 #include "core/ecs/Component.h"
 
 class AudioSystem;

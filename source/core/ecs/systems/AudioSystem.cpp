@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/application/Application.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/platform/audio/AudioContext.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 #include "resources/FMODSoundReference.h"
 
 namespace
@@ -30,8 +30,8 @@ struct ListenerPlacement
 
 AudioSystem::AudioSystem(World* pWorld) : ComponentSystem(pWorld)
 {
-    if (Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr)
-        m_pAudioContext = pApplication->GetAudioContext();
+    if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
+        m_pAudioContext = pServices->GetAudioContext();
     if (pWorld)
     {
         pWorld->OnPause.Subscribe(Delegate<World*>([this](World* pPaused) { OnWorldPaused(pPaused); }, this));
@@ -57,8 +57,8 @@ bool AudioSystem::IsActive(const AudioSource& source)
 
 bool AudioSystem::IsWorldPlayed() const
 {
-    Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    return pApplication && pApplication->GetEditor().m_uiPlayState != EPS_EDITING;
+    const WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    return pServices && !pServices->IsEditing();
 }
 
 int32_t AudioSystem::GetRegisteredState(AudioSource* pSource) const

@@ -6,7 +6,7 @@
 #include "core/ecs/BehaviorScript.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/systems/physics/Collider.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 bool ScriptSystem::CanProcess(Component* pComponent)
 {

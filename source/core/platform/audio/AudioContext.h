@@ -7,7 +7,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "audio/Channel.h"
+#include "standins/audio/Channel.h"
 
 class FMODSoundReference;
 namespace audio

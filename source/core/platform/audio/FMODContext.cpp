@@ -4,18 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/DeviceOutput.h"
-#include "audio/Mixer.h"
-#include "audio/Sink.h"
-#include "audio/Sound.h"
+#include "standins/audio/DeviceOutput.h"
+#include "standins/audio/Mixer.h"
+#include "standins/audio/Sink.h"
+#include "standins/audio/Sound.h"
 #include "core/Logger.h"
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "resources/FMODSoundReference.h"
 
 namespace
 {
-constexpr LogLevel ERROR_LEVEL = 2;
-constexpr LogLevel WARNING_LEVEL = 1;
 const char* const CATEGORY = "FMOD";
 }
 
@@ -39,7 +37,7 @@ bool FMODContext::Check(audio::Result result)
     if (result == audio::RESULT_OK)
         return true;
     if (m_pLogger)
-        m_pLogger->Log(ERROR_LEVEL, CATEGORY, audio::DescribeResult(result));
+        m_pLogger->Log(kLogError, CATEGORY, audio::DescribeResult(result));
     return false;
 }
 
@@ -57,7 +55,7 @@ void FMODContext::Initialize()
     std::string fallbackReason;
     m_pSink = audio::DeviceOutput::Open(*m_pMixer, fallbackReason);
     if (!fallbackReason.empty() && m_pLogger)
-        m_pLogger->Log(WARNING_LEVEL, CATEGORY, "No sound device, playing silently: " + fallbackReason);
+        m_pLogger->Log(kLogWarning, CATEGORY, "No sound device, playing silently: " + fallbackReason);
 }
 
 void FMODContext::Update()

@@ -2,7 +2,7 @@
 // The audio context on the engine's own mixer: 512 voices and one music channel, output to the sound
 // device (or, without one, to a silent sink that keeps real time). Every failure is logged at level 2
 // in category "FMOD" with the mixer's description of the result.
-#include "audio/Result.h"
+#include "standins/audio/Result.h"
 #include "core/platform/audio/AudioContext.h"
 
 class Logger;

@@ -9,7 +9,7 @@
 #include "core/platform/imgui/W32ImPlatform.h"
 #include "core/platform/input/KeyCodes.h"
 #include "core/platform/rendering/RenderContext.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 bool ImguiSystem::CreateContext(win32::HWND window)
 {

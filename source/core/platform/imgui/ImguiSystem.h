@@ -2,7 +2,7 @@
 // Starts ImGui's frame every frame: the render back end's and the window back end's new-frame calls,
 // the display size and mouse position in render pixels, then ImGui's own new frame.
 // Holds the render context and both back ends; the platform part owns them.
-#include "win32/WindowTypes.h"
+#include "standins/win32/WindowTypes.h"
 
 class ImContext;
 class RenderContext;

@@ -2,10 +2,10 @@
 
 #include <cfloat>
 
-#include "win32/Messages.h"
-#include "win32/PerformanceCounter.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/PerformanceCounter.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "win32/WindowTypes.h"
+#include "standins/win32/WindowTypes.h"
 
 class W32ImPlatform
 {

@@ -1,6 +1,6 @@
 #include "core/platform/input/GamePadController.h"
 
-#include "input/GamePad.h"
+#include "standins/input/GamePad.h"
 
 namespace
 {

@@ -5,7 +5,6 @@
 
 #include <imgui.h>
 
-#include "core/application/Application.h"
 
 namespace
 {
@@ -13,7 +12,7 @@ constexpr int32_t kLocalPlayerCount = 2;
 constexpr float kImGuiWheelStep = 0.2f;
 } // namespace
 
-InputContextNew::InputContextNew(Application* pApplication) : m_pApplication(pApplication) {}
+InputContextNew::InputContextNew(WorldManager* pWorldManager) : m_pWorldManager(pWorldManager) {}
 
 InputContextNew::~InputContextNew() = default;
 
@@ -142,9 +141,8 @@ void InputContextNew::BindActionCallback(const std::string& mapName, const std::
                                          std::vector<int64_t>& outHandles, int32_t player,
                                          const std::function<void()>& callback)
 {
-    WorldManager* pOwner = m_pApplication ? &m_pApplication->GetWorldManager() : nullptr;
     for (InputBindingMapCollection* pCollection : SelectCollections(player))
-        outHandles.push_back(pCollection->BindActionCallback(mapName, actionName, keyState, callback, pOwner));
+        outHandles.push_back(pCollection->BindActionCallback(mapName, actionName, keyState, callback, m_pWorldManager));
 }
 
 bool InputContextNew::UnbindCallback(int64_t handle)

@@ -18,8 +18,8 @@
 #include "core/platform/input/MouseControllerInterface.h"
 #include "core/platform/input/PlayerController.h"
 
-class Application;
 class WindowContext;
+class WorldManager;
 
 class InputContextNew final : public MouseControllerInterface,
                               public KeyboardControllerInterface,
@@ -29,7 +29,7 @@ public:
     static constexpr int32_t kContextPlayer = 0;
     static constexpr int32_t kEveryPlayer = 9;
 
-    explicit InputContextNew(Application* pApplication);
+    explicit InputContextNew(WorldManager* pWorldManager);
     ~InputContextNew() override;
     InputContextNew(const InputContextNew&) = delete;
     InputContextNew& operator=(const InputContextNew&) = delete;
@@ -78,7 +78,7 @@ private:
     // The collections a player selector names.
     std::vector<InputBindingMapCollection*> SelectCollections(int32_t player);
 
-    Application* m_pApplication;
+    WorldManager* m_pWorldManager;
     WindowContext* m_pWindow = nullptr;
     InputBindingMapCollection m_BindingMaps;
     std::string m_sMapName;

@@ -4,20 +4,20 @@
 
 #include <rttr/registration>
 
-#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/platform/input/InputContextNew.h"
 
 namespace
 {
 constexpr int32_t kLocalPlayerCount = 2;
 
-Application* ApplicationOf(const Entity* pEntity)
+WorldServices* ServicesOf(const Entity* pEntity)
 {
     World* pWorld = pEntity ? pEntity->GetWorld() : nullptr;
-    return pWorld ? pWorld->GetApplication() : nullptr;
+    return pWorld ? pWorld->GetServices() : nullptr;
 }
 } // namespace
 
@@ -34,8 +34,8 @@ InputHandler::~InputHandler()
 
 void InputHandler::TakeInputContext()
 {
-    if (Application* pApplication = ApplicationOf(m_pOwner))
-        m_pInputContext = pApplication->GetInputContext();
+    if (WorldServices* pServices = ServicesOf(m_pOwner))
+        m_pInputContext = pServices->GetInputContext();
 }
 
 void InputHandler::Awake()
@@ -75,8 +75,8 @@ void InputHandler::RebindAction(RememberedBinding& binding)
     binding.m_iCallbackHandle = -1;
     if (m_iPlayerHandle == kNoPlayer || !m_pPlayer)
         return;
-    Application* pApplication = ApplicationOf(m_pOwner);
-    WorldManager* pWorldManager = pApplication ? &pApplication->GetWorldManager() : nullptr;
+    WorldServices* pServices = ServicesOf(m_pOwner);
+    WorldManager* pWorldManager = pServices ? &pServices->GetWorldManager() : nullptr;
     // The callback is copied into the wrapper: the remembered list may grow (and move) while bound.
     std::function<void()> callback = binding.m_Callback;
     auto wrapper = [this, callback]() {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "input/Keyboard.h"
-#include "win32/VirtualKeys.h"
+#include "standins/input/Keyboard.h"
+#include "standins/win32/VirtualKeys.h"
 
 namespace
 {

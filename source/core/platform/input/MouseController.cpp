@@ -1,7 +1,7 @@
 #include "core/platform/input/MouseController.h"
 
 #include "core/platform/window/WindowContext.h"
-#include "input/Mouse.h"
+#include "standins/input/Mouse.h"
 
 MouseController::MouseController() = default;
 

@@ -6,7 +6,7 @@
 
 #include "core/Assert.h"
 #include "core/Settings.h"
-#include "core/application/Application.h"
+#include "core/platform/Platform.h"
 #include "core/platform/rendering/CommandEngine.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/ModelManager.h"
@@ -18,9 +18,9 @@
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/Sampler.h"
 #include "core/platform/window/WindowContext.h"
-#include "win32/Window.h"
-#include "profiler/Profiler.h"
-#include "win32/Debug.h"
+#include "standins/win32/Window.h"
+#include "standins/profiler/Profiler.h"
+#include "standins/win32/Debug.h"
 
 namespace
 {
@@ -79,13 +79,12 @@ void RenderContext::RunDeferredCalls()
 
 void RenderContext::Initialize()
 {
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    if (!pApplication)
+    if (!m_pPlatform)
         return;
-    Settings& settings = pApplication->GetSettings();
+    Settings& settings = m_pPlatform->GetSettings();
     settings.m_OnFullscreenChanged.push_back([this](bool bOn) { SetFullscreen(bOn); });
     m_bFullscreen = settings.IsFullscreen();
-    WindowContext* pWindow = pApplication->GetWindowContext();
+    WindowContext* pWindow = m_pPlatform->GetWindowContext();
     if (pWindow && pWindow->GetHandle())
         m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     if (m_bFullscreen)
@@ -135,8 +134,7 @@ void RenderContext::Initialize()
 
 ImageRecord* RenderContext::LoadTexture(const std::string& sPath)
 {
-    Application* pApplication = m_pPlatform->GetApplication();
-    return TextureManager::LoadTextureFile(sPath, pApplication->GetFileSystem(), &pApplication->GetLogger());
+    return TextureManager::LoadTextureFile(sPath, m_pPlatform->GetFileSystem(), &m_pPlatform->GetLogger());
 }
 
 void RenderContext::WaitForGPU()
@@ -322,8 +320,7 @@ void RenderContext::SetFullscreen(bool bOn)
         Resize(m_uiFullscreenWidth, m_uiFullscreenHeight);
         return;
     }
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    WindowContext* pWindow = pApplication ? pApplication->GetWindowContext() : nullptr;
+    WindowContext* pWindow = m_pPlatform ? m_pPlatform->GetWindowContext() : nullptr;
     if (!pWindow || !pWindow->GetHandle())
         return;
     win32::RECT client;

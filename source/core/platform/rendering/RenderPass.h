@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/platform/rendering/RenderPassDesc.h"
-#include "d3d12/Types.h"
+#include "standins/d3d12/Types.h"
 
 class CommandEngine;
 class DXView;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "d3d12/Types.h"
+#include "standins/d3d12/Types.h"
 
 class Shader;
 class DXView;

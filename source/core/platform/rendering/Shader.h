@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 enum class ShaderType : uint32_t
 {

@@ -22,7 +22,7 @@ constexpr int kLargestTextureSide = 16384;
 void LogTextureError(Logger* pLogger, const char* pText, const std::string& sPath)
 {
     if (pLogger)
-        pLogger->Log(2, "RenderContext", pText + sPath);
+        pLogger->Log(kLogError, "RenderContext", pText + sPath);
 }
 
 bool ReadWholeFile(FileSystem& fileSystem, const std::string& sPath, std::vector<uint8_t>& vOutBytes)

@@ -2,15 +2,16 @@
 
 #include <imgui.h>
 
-#include "core/application/Application.h"
+#include "core/Settings.h"
+#include "core/platform/Platform.h"
 #include "core/platform/rendering/RenderContext.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
-#include "profiler/Profiler.h"
-#include "win32/Debug.h"
-#include "win32/Messages.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/input/Keyboard.h"
+#include "standins/input/Mouse.h"
+#include "standins/profiler/Profiler.h"
+#include "standins/win32/Debug.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ void WINWindowContext::Initialize()
     WindowContext::Initialize();
     win32::ShowWindow(m_pHandle, IsFullscreenSet() ? win32::SW_SHOWMAXIMIZED : win32::SW_SHOWNORMAL);
     win32::SetWindowLongPtr(m_pHandle, win32::GWLP_USERDATA,
-                            reinterpret_cast<win32::LONG_PTR>(m_pPlatform ? m_pPlatform->GetApplication() : nullptr));
+                            reinterpret_cast<win32::LONG_PTR>(m_pPlatform));
     win32::RECT client;
     if (win32::GetClientRect(m_pHandle, client))
     {
@@ -92,8 +93,7 @@ void WINWindowContext::Poll()
 
 bool WINWindowContext::IsFullscreenSet() const
 {
-    const Application* pApplication = m_pPlatform ? m_pPlatform->GetApplication() : nullptr;
-    return pApplication && const_cast<Application*>(pApplication)->GetSettings().IsFullscreen();
+    return m_pPlatform && m_pPlatform->GetSettings().IsFullscreen();
 }
 
 void WINWindowContext::UpdateWindowPosition()
@@ -144,28 +144,28 @@ void WINWindowContext::SetFullscreen(bool bFullscreen)
     win32::ShowWindow(m_pHandle, win32::SW_SHOWNORMAL);
 }
 
-void WINWindowContext::ResizeRenderContext(Application& application, uint32_t width, uint32_t height) const
+void WINWindowContext::ResizeRenderContext(Platform& platform, uint32_t width, uint32_t height) const
 {
-    if (RenderContext* pRenderContext = application.GetRenderContext())
+    if (RenderContext* pRenderContext = platform.GetRenderContext())
         pRenderContext->Resize(width, height);
 }
 
 win32::LRESULT WINWindowContext::WndProc(win32::HWND hwnd, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam)
 {
-    auto* pApplication = reinterpret_cast<Application*>(win32::GetWindowLongPtr(hwnd, win32::GWLP_USERDATA));
-    auto* pWindow = pApplication ? dynamic_cast<WINWindowContext*>(pApplication->GetWindowContext()) : nullptr;
+    auto* pPlatform = reinterpret_cast<Platform*>(win32::GetWindowLongPtr(hwnd, win32::GWLP_USERDATA));
+    auto* pWindow = pPlatform ? dynamic_cast<WINWindowContext*>(pPlatform->GetWindowContext()) : nullptr;
     if (!pWindow)
         return win32::DefWindowProc(hwnd, message, wParam, lParam);
-    return pWindow->HandleMessage(*pApplication, hwnd, message, wParam, lParam);
+    return pWindow->HandleMessage(*pPlatform, hwnd, message, wParam, lParam);
 }
 
-win32::LRESULT WINWindowContext::HandleMessage(Application& application, win32::HWND hwnd, win32::UINT message,
+win32::LRESULT WINWindowContext::HandleMessage(Platform& platform, win32::HWND hwnd, win32::UINT message,
                                                win32::WPARAM wParam, win32::LPARAM lParam)
 {
     using namespace win32;
     // Moves and the ends of size loops are the fullscreen placement's own while the window is
     // fullscreen; they must not become the position and size to return to.
-    const bool bFullscreen = application.GetSettings().IsFullscreen();
+    const bool bFullscreen = platform.GetSettings().IsFullscreen();
     switch (message)
     {
     case WM_DESTROY: PostQuitMessage(0); break;
@@ -179,7 +179,7 @@ win32::LRESULT WINWindowContext::HandleMessage(Application& application, win32::
         else if (m_bMinimized)
             m_bMinimized = false;
         else if (!m_bSizing)
-            ResizeRenderContext(application, LOWORD(static_cast<uint64_t>(lParam)), HIWORD(static_cast<uint64_t>(lParam)));
+            ResizeRenderContext(platform, LOWORD(static_cast<uint64_t>(lParam)), HIWORD(static_cast<uint64_t>(lParam)));
         break;
     case WM_PAINT:
         if (!m_bSizing)
@@ -192,7 +192,7 @@ win32::LRESULT WINWindowContext::HandleMessage(Application& application, win32::
     case WM_CLOSE:
     case WM_QUIT:
         // The window stays: the frame in progress completes and shutdown takes everything down.
-        application.RequestQuit();
+        platform.RequestQuit();
         return 1;
     case WM_ACTIVATEAPP:
         input::Keyboard::ProcessMessage(message, wParam, lParam);
@@ -217,7 +217,7 @@ win32::LRESULT WINWindowContext::HandleMessage(Application& application, win32::
         input::Keyboard::ProcessMessage(message, wParam, lParam);
         // Alt+Enter toggles once per press: the auto-repeats of a held Enter have the previous-state bit.
         if (wParam == VK_RETURN && (lParam & KF_ALTDOWN_BIT) && !(lParam & KF_REPEAT_BIT))
-            application.GetSettings().SetFullscreen(!application.GetSettings().IsFullscreen());
+            platform.GetSettings().SetFullscreen(!platform.GetSettings().IsFullscreen());
         break;
     case WM_CHAR:
         if (wParam >= 1 && wParam <= 0xFFFF && ImGui::GetCurrentContext())
@@ -242,7 +242,7 @@ win32::LRESULT WINWindowContext::HandleMessage(Application& application, win32::
         {
             RECT client;
             if (GetClientRect(hwnd, client))
-                ResizeRenderContext(application, static_cast<uint32_t>(client.right - client.left),
+                ResizeRenderContext(platform, static_cast<uint32_t>(client.right - client.left),
                                     static_cast<uint32_t>(client.bottom - client.top));
         }
         break;

@@ -1,6 +1,6 @@
 #include "core/platform/window/WindowContext.h"
 
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "core/platform/rendering/RenderContext.h"
 
 WindowContext::~WindowContext()

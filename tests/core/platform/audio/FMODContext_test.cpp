@@ -5,25 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/ManualSink.h"
+#include "standins/audio/ManualSink.h"
 #include "core/Logger.h"
-#include "core/Platform.h"
 #include "core/platform/audio/FMODContext.h"
 #include "resources/FMODSoundReference.h"
+#include "support/FolderPlatform.h"
 #include "support/TempDirectory.h"
 #include "support/InMemoryFileSystem.h"
 
 namespace
 {
-class TestPlatform final : public Platform
-{
-public:
-    explicit TestPlatform(const std::string& workingDirectory) : Platform(nullptr)
-    {
-        m_sWorkingDirectory = workingDirectory;
-    }
-};
-
 // A folder of its own holding copies of the 1.5 s fixture under the names the tests need.
 class SoundFolder
 {
@@ -92,7 +83,7 @@ protected:
     }
 
     SoundFolder m_Folder;
-    TestPlatform m_Platform;
+    FolderPlatform m_Platform;
     Logger m_Logger;
     audio::ManualSink m_Sink;
     FMODContext m_Context;

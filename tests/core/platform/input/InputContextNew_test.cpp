@@ -8,7 +8,7 @@
 
 #include "core/ecs/World.h"
 #include "InputFixture.h"
-#include "win32/VirtualKeys.h"
+#include "standins/win32/VirtualKeys.h"
 
 namespace
 {

@@ -6,14 +6,14 @@
 
 #include "core/application/Application.h"
 #include "core/platform/input/InputContextNew.h"
-#include "input/ScriptedInput.h"
+#include "standins/input/ScriptedInput.h"
 
 class InputContextTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_pContext = std::make_unique<InputContextNew>(&m_Application);
+        m_pContext = std::make_unique<InputContextNew>(&m_Application.GetWorldManager());
         m_pContext->Initialize(nullptr);
     }
 

@@ -7,11 +7,11 @@
 #include "KestamorApp.h"
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/window/WINWindowContext.h"
-#include "input/ScriptedInput.h"
+#include "standins/input/ScriptedInput.h"
 #include "support/TempDirectory.h"
-#include "win32/Messages.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sink.h"
+#include "standins/audio/Sink.h"
 #include "core/application/Application.h"
 #include "core/platform/GameTimer.h"
 #include "core/platform/audio/FMODContext.h"

@@ -7,11 +7,11 @@
 #include "core/application/Application.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/window/WINWindowContext.h"
-#include "input/Keyboard.h"
-#include "input/ScriptedInput.h"
-#include "win32/Messages.h"
-#include "win32/VirtualKeys.h"
-#include "win32/Window.h"
+#include "standins/input/Keyboard.h"
+#include "standins/input/ScriptedInput.h"
+#include "standins/win32/Messages.h"
+#include "standins/win32/VirtualKeys.h"
+#include "standins/win32/Window.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "core/ecs/systems/physics/PhysicsRenderLink.h"
 
-#include "core/application/Application.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/RenderRecords.h"
 
@@ -24,8 +24,8 @@ ParticleRecord* PhysicsRenderLink::GetParticles()
 
 RenderContext* PhysicsRenderLink::GetRenderContext() const
 {
-    const Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    return pApplication ? pApplication->GetRenderContext() : nullptr;
+    const WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    return pServices ? pServices->GetRenderContext() : nullptr;
 }
 
 uint32_t* PhysicsRenderLink::GetColourCells(size_t uiCellCount) const

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/AABB.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/platform/GameTimer.h"
 #include "core/threading/JobManager.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
@@ -425,13 +425,13 @@ void PhysicsSystem::Initialize()
 
 void PhysicsSystem::StartIntegrityJob()
 {
-    Application* pApplication = m_pWorld ? m_pWorld->GetApplication() : nullptr;
-    if (!pApplication)
+    WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr;
+    if (!pServices)
         return;
     // One consumer at a time: a job that has not been stopped keeps serving the channel.
     if (m_pIntegrityJob && m_pIntegrityControl && !m_pIntegrityControl->m_bStop.load())
         return;
-    JobManager& jobManager = pApplication->GetJobManager();
+    JobManager& jobManager = pServices->GetJobManager();
     JobGroup* pGroup = jobManager.GetJobGroup(m_pWorld->GetJobGroup());
     // Without a group the job could never run and nothing would ever delete it.
     if (!pGroup)

@@ -10,7 +10,7 @@
 
 #include "core/Logger.h"
 #include "core/Settings.h"
-#include "core/application/Application.h"
+#include "core/platform/Platform.h"
 #include "core/platform/GameTimer.h"
 #include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/RenderPass.h"
@@ -28,8 +28,8 @@
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
 #include "core/platform/rendering/dx12/objects/Sampler.h"
-#include "profiler/Profiler.h"
-#include "win32/Debug.h"
+#include "standins/profiler/Profiler.h"
+#include "standins/win32/Debug.h"
 
 namespace
 {
@@ -132,9 +132,8 @@ dx::Adapter* DX12RenderContext::GetHardwareAdapter()
 void DX12RenderContext::Initialize()
 {
     RenderContext::Initialize();
-    Application* pApplication = dynamic_cast<Application*>(m_pPlatform);
-    if (pApplication)
-        m_pSettings = &pApplication->GetSettings();
+    if (m_pPlatform)
+        m_pSettings = &m_pPlatform->GetSettings();
     CheckHResult(dx::CreateFactory(0, m_pFactory.ReleaseAndGetAddressOf()));
     if (m_pSettings && m_pSettings->m_bAllowTearing)
     {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/platform/rendering/dx12/managers/IDManager.h"
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
 

@@ -1,6 +1,6 @@
 #include "core/platform/rendering/dx12/DXHelper.h"
 
-#include "win32/Debug.h"
+#include "standins/win32/Debug.h"
 
 void CheckHResult(dx::Result result)
 {

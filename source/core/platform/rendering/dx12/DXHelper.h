@@ -1,7 +1,7 @@
 #pragma once
 // The failure checks of every graphics call: a failed result is reported on the debugger output
 // and ends the program.
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 void CheckHResult(dx::Result result);
 // Also reports why the device was removed; used for presenting.

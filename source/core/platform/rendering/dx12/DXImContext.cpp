@@ -10,8 +10,8 @@
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/DXDescriptorHeap.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
-#include "d3d12/ShaderCompiler.h"
-#include "win32/Debug.h"
+#include "standins/d3d12/ShaderCompiler.h"
+#include "standins/win32/Debug.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/platform/imgui/ImContext.h"
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
 

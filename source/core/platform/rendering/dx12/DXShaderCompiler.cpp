@@ -2,7 +2,7 @@
 
 #include "core/platform/rendering/dx12/DXHelper.h"
 #include "core/platform/rendering/dx12/DXShaderInclude.h"
-#include "win32/Debug.h"
+#include "standins/win32/Debug.h"
 
 Shader* TryCompileShader(const std::string& sPath, ShaderType type, std::string& sErrors)
 {

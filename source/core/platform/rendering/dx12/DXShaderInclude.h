@@ -2,7 +2,7 @@
 // Resolves a shader's #include lines: every include, local or system, is looked up under
 // "Engine/Assets/Shaders/" relative to the working directory, whatever folder the including file
 // is in.
-#include "d3d12/ShaderCompiler.h"
+#include "standins/d3d12/ShaderCompiler.h"
 
 class DXShaderInclude final : public dx::IncludeHandler
 {

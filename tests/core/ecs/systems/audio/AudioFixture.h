@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/ManualSink.h"
+#include "standins/audio/ManualSink.h"
 #include "core/application/Application.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/Entity.h"

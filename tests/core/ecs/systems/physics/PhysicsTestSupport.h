@@ -25,7 +25,7 @@ public:
         m_vSystems.push_back(pPhysics);
         return pPhysics;
     }
-    void CreateJobGroup() { m_iJobGroup = m_pApplication->GetJobManager().CreateJobGroup(); }
+    void CreateJobGroup() { m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup(); }
 };
 
 class PhysicsTest : public ::testing::Test

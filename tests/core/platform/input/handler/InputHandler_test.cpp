@@ -11,8 +11,8 @@
 #include "core/ecs/World.h"
 #include "core/platform/input/InputContextNew.h"
 #include "core/platform/input/InputHandler.h"
-#include "input/ScriptedInput.h"
-#include "win32/VirtualKeys.h"
+#include "standins/input/ScriptedInput.h"
+#include "standins/win32/VirtualKeys.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ class InputApplication final : public Application
 public:
     InputApplication()
     {
-        m_pInputContext = new InputContextNew(this);
+        m_pInputContext = new InputContextNew(&GetWorldManager());
         m_pInputContext->Initialize(nullptr);
     }
     ~InputApplication() override

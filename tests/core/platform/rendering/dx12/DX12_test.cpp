@@ -10,7 +10,7 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "d3d12/Readback.h"
+#include "standins/d3d12/Readback.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "d3d12/Readback.h"
+#include "standins/d3d12/Readback.h"
 
 namespace
 {

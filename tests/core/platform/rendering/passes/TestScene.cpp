@@ -17,7 +17,7 @@
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
-#include "d3d12/Readback.h"
+#include "standins/d3d12/Readback.h"
 
 namespace scene
 {

@@ -1,10 +1,9 @@
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 
-#include "core/application/Application.h"
-
 #include <cstring>
 #include <memory>
 
+#include "core/platform/Platform.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
@@ -99,9 +98,9 @@ bool DXTextureManager::UploadTexture(CommandEngine* pEngine, TextureGpuBinding* 
 {
     if (!pTexture)
         return false;
-    Application* pApplication = m_pContext->GetPlatform()->GetApplication();
+    Platform* pPlatform = m_pContext->GetPlatform();
     std::unique_ptr<ImageRecord> pImage(
-        LoadTextureFile(pTexture->m_sPath, pApplication->GetFileSystem(), &pApplication->GetLogger()));
+        LoadTextureFile(pTexture->m_sPath, pPlatform->GetFileSystem(), &pPlatform->GetLogger()));
     if (!pImage->m_pPixels)
         return false;
     const uint32_t slot = CreateTexture(pEngine, pTexture->m_sPath, pImage->m_pPixels, pImage->m_uiWidth,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
 class RenderPass;

@@ -4,7 +4,7 @@
 #include <deque>
 #include <memory>
 
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
 

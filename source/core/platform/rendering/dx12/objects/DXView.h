@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/platform/rendering/RenderPass.h"
-#include "d3d12/D3D12.h"
+#include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
 

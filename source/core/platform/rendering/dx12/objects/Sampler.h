@@ -1,6 +1,6 @@
 #pragma once
 // A sampler description that the passes turn into static samplers.
-#include "d3d12/Types.h"
+#include "standins/d3d12/Types.h"
 
 class DX12RenderContext;
 
