@@ -114,7 +114,7 @@ public:
         ImGui::CreateContext();
         m_ImguiSystem.SetPlatform(new W32ImPlatform());
         m_ImguiSystem.SetRenderBackEnd(new RecordingBackEnd(Recorder()));
-        m_pInputContext = new InputContextNew(this);
+        m_pInputContext = new InputContextNew(&GetWorldManager());
         m_pWindowContext = new RecordingWindow(this, Recorder());
         m_pRenderContext = new RecordingRenderContext(this, Recorder());
         m_ImguiSystem.SetRenderContext(m_pRenderContext);
