@@ -1,24 +1,15 @@
-// The program's entry point: builds the game's application, runs it and returns 0. The command line
-// is not read.
-#include <csignal>
-
+// The program's entry point: builds the game's application and runs it. The command line is not
+// read. A start that fails (settings naming a back end this program lacks) exits with status 1.
 #include "KestamorApp.h"
-
-namespace
-{
-Application* g_pRunningApplication = nullptr;
-
-// An interrupt from the terminal ends the program through its normal shutdown.
-void RequestQuitOnSignal(int) { g_pRunningApplication->RequestQuit(); }
-} // namespace
+#include "core/application/QuitSignalHandler.h"
 
 int main()
 {
     KestamorApp application;
-    g_pRunningApplication = &application;
-    std::signal(SIGINT, RequestQuitOnSignal);
-    std::signal(SIGTERM, RequestQuitOnSignal);
-    application.Run();
-    g_pRunningApplication = nullptr;
-    return 0;
+    bool bStarted = false;
+    {
+        QuitSignalHandler quitOnSignal(application);
+        bStarted = application.Run();
+    }
+    return bStarted ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #include "standins/audio/OggDecoder.h"
 
-#include <algorithm>
 #include <fstream>
 #include <limits>
+#include <new>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -45,26 +45,32 @@ Result OggDecoder::DecodeMemory(const uint8_t* pData, size_t size, DecodedPcm& o
 
     const uint32_t channels = static_cast<uint32_t>(info.channels);
     const uint64_t maxFrames = uint64_t(info.sample_rate) * MAX_SECONDS;
-    // The declared length is only a hint: a damaged file may claim anything.
-    const uint64_t declaredFrames = std::min<uint64_t>(stb_vorbis_stream_length_in_samples(pVorbis), maxFrames);
 
+    // The buffer grows with the samples actually decoded: the length the stream declares is only a
+    // claim, and a few kilobytes of damaged file may claim half an hour.
     std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(declaredFrames * channels));
     constexpr int CHUNK_FRAMES = 4096;
-    std::vector<int16_t> chunk(size_t(CHUNK_FRAMES) * channels);
     Result result = RESULT_OK;
-    for (;;)
+    try
     {
-        const int frames = stb_vorbis_get_samples_short_interleaved(pVorbis, info.channels, chunk.data(),
-                                                                     static_cast<int>(chunk.size()));
-        if (frames <= 0)
-            break;
-        if (samples.size() / channels + uint64_t(frames) > maxFrames)
+        std::vector<int16_t> chunk(size_t(CHUNK_FRAMES) * channels);
+        for (;;)
         {
-            result = RESULT_TOO_LARGE;
-            break;
+            const int frames = stb_vorbis_get_samples_short_interleaved(pVorbis, info.channels, chunk.data(),
+                                                                         static_cast<int>(chunk.size()));
+            if (frames <= 0)
+                break;
+            if (samples.size() / channels + uint64_t(frames) > maxFrames)
+            {
+                result = RESULT_TOO_LARGE;
+                break;
+            }
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(frames) * channels);
         }
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(frames) * channels);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = RESULT_OUT_OF_MEMORY;
     }
     stb_vorbis_close(pVorbis);
     if (result != RESULT_OK)

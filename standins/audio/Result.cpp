@@ -28,6 +28,8 @@ const char* DescribeResult(Result result)
         return "The sound is too long to be held in memory.";
     case RESULT_NOT_INITIALIZED:
         return "The mixer has not been initialised.";
+    case RESULT_OUT_OF_MEMORY:
+        return "There is not enough memory to hold the sound.";
     }
     return "Unknown error.";
 }

@@ -17,6 +17,7 @@ enum Result : int32_t
     RESULT_FORMAT,
     RESULT_TOO_LARGE,
     RESULT_NOT_INITIALIZED,
+    RESULT_OUT_OF_MEMORY,
 };
 
 // "Unknown error." for a value outside the enumeration.

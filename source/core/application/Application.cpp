@@ -22,15 +22,16 @@ Application::~Application()
     m_WorldManager.ClearWorlds();
 }
 
-void Application::Run()
+bool Application::Run()
 {
-    StartUp();
+    const bool bStarted = StartUp();
     while (!IsQuitRequested())
         m_pFrameTimer->Tick([this]() { Frame(); });
     ShutDown();
+    return bStarted;
 }
 
-void Application::StartUp()
+bool Application::StartUp()
 {
     m_pFileSystem = new WINFileSystem(&m_JobManager, m_JobManager.CreateJobGroup());
     m_pFileSystem->Init();
@@ -50,12 +51,13 @@ void Application::StartUp()
     {
         m_Logger.Log(kLogCrash, "Application", "The platform could not be built from \"Settings.kms\"; the program ends.");
         RequestQuit();
-        return;
+        return false;
     }
     OnInitialize();
     m_Editor.Initialize(this);
     m_pFrameTimer->ResetElapsedTime();
     m_pFixedTimer->ResetElapsedTime();
+    return true;
 }
 
 void Application::ShutDown()
@@ -64,6 +66,9 @@ void Application::ShutDown()
     m_JobManager.Stop();
     m_Editor.Shutdown();
     m_WorldManager.ClearWorlds();
+    // Worlds queued but never placed (a background open that completed during the last frames) hold
+    // sounds, models and textures too: they go while the caches and the audio context still exist.
+    m_WorldManager.DiscardRequests();
     m_ResourceManager.DeleteAllCaches();
     Platform::Shutdown();
     m_pFileSystem->Deinit();

@@ -29,7 +29,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     // Start-up, main loop and shutdown; returns once the quit flag is set and shutdown is complete.
-    void Run();
+    // False when the start failed and the run ended without a frame.
+    bool Run();
 
     // Any holder of the application may end the program; the frame in progress completes.
     void RequestQuit() override { m_bQuit.exchange(1); }
@@ -55,8 +56,8 @@ public:
     bool IsEditing() const override { return m_Editor.m_uiPlayState == EPS_EDITING; }
 
     // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
-    // between them.
-    void StartUp();
+    // between them. StartUp is false when the platform could not be built; the quit flag is then set.
+    bool StartUp();
     void ShutDown();
     // One frame; the frame timer's Tick calls it.
     void Frame();

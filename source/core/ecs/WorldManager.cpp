@@ -1,17 +1,30 @@
 #include "core/ecs/WorldManager.h"
 
+#include <algorithm>
+
 #include "core/ecs/World.h"
 #include "standins/profiler/Profiler.h"
 
 WorldManager::~WorldManager()
 {
     ClearWorlds();
+    DiscardRequests();
+}
+
+void WorldManager::DiscardRequests()
+{
     for (const WorldRequest& request : m_Requests)
         delete request.m_pWorld;
     m_Requests.clear();
+    for (const WorldRequest& request : m_vHeldReplaces)
+        delete request.m_pWorld;
+    m_vHeldReplaces.clear();
 }
 
-void WorldManager::ReplaceWorld(World* pWorld) { m_Requests.push_back({WorldRequest::Kind::Replace, pWorld}); }
+void WorldManager::ReplaceWorld(World* pWorld)
+{
+    m_Requests.push_back({WorldRequest::Kind::Replace, pWorld, GetCurrentWorld()});
+}
 
 void WorldManager::PushWorld(World* pWorld) { m_Requests.push_back({WorldRequest::Kind::Push, pWorld}); }
 
@@ -39,6 +52,11 @@ void WorldManager::RunRequest(const WorldRequest& request)
     switch (request.m_Kind)
     {
     case WorldRequest::Kind::Replace:
+        if (IsCovered(request.m_pRequester))
+        {
+            m_vHeldReplaces.push_back(request);
+            return;
+        }
         if (!m_vWorlds.empty())
         {
             m_sLastPath = m_vWorlds.back()->GetPath();
@@ -60,9 +78,36 @@ void WorldManager::RunRequest(const WorldRequest& request)
         m_sLastPath = m_vWorlds.back()->GetPath();
         RemoveTopWorld();
         if (!m_vWorlds.empty())
+        {
             m_vWorlds.back()->Resume();
+            ReleaseHeldReplaces(m_vWorlds.back());
+        }
         break;
     }
+}
+
+bool WorldManager::IsCovered(const World* pWorld) const
+{
+    return pWorld && pWorld != GetCurrentWorld() &&
+           std::find(m_vWorlds.begin(), m_vWorlds.end(), pWorld) != m_vWorlds.end();
+}
+
+void WorldManager::ReleaseHeldReplaces(const World* pUncovered)
+{
+    for (auto held = m_vHeldReplaces.rbegin(); held != m_vHeldReplaces.rend(); ++held)
+        if (held->m_pRequester == pUncovered)
+            m_Requests.push_front(*held);
+    std::erase_if(m_vHeldReplaces, [pUncovered](const WorldRequest& held) { return held.m_pRequester == pUncovered; });
+}
+
+void WorldManager::DiscardHeldReplaces(const World* pRemoved)
+{
+    std::erase_if(m_vHeldReplaces, [pRemoved](const WorldRequest& held) {
+        if (held.m_pRequester != pRemoved)
+            return false;
+        delete held.m_pWorld;
+        return true;
+    });
 }
 
 void WorldManager::ClearWorlds()
@@ -74,6 +119,7 @@ void WorldManager::ClearWorlds()
 void WorldManager::RemoveTopWorld()
 {
     World* pWorld = m_vWorlds.back();
+    DiscardHeldReplaces(pWorld);
     OnWorldRemoved.Invoke(pWorld);
     pWorld->Unload();
     delete pWorld;

@@ -24,3 +24,8 @@ uint64_t SecondsToTicks(double seconds, double fallbackSeconds, uint64_t ticksPe
     const auto ticks = static_cast<uint64_t>(static_cast<double>(ticksPerSecond) * seconds);
     return ticks > 0 ? ticks : 1;
 }
+
+uint64_t FrameLimitToTicks(double seconds, double fallbackSeconds, uint64_t ticksPerSecond)
+{
+    return seconds == 0.0 ? 0 : SecondsToTicks(seconds, fallbackSeconds, ticksPerSecond);
+}

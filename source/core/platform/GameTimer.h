@@ -56,3 +56,6 @@ protected:
 // Seconds from the settings to timer ticks. Values that are not positive and finite would make the
 // timer run a frame on every call (0) or never (huge): they fall back to the given default.
 uint64_t SecondsToTicks(double seconds, double fallbackSeconds, uint64_t ticksPerSecond);
+// The minimum frame period from "FrameLimit": as above, except that 0 is a choice (frames as fast as
+// the loop runs, no pacing wait) and gives 0 ticks.
+uint64_t FrameLimitToTicks(double seconds, double fallbackSeconds, uint64_t ticksPerSecond);

@@ -29,7 +29,7 @@ void Platform::Initialize()
     m_pFrameTimer = new WINGameTimer();
     GetLogger().SetFrameTimer(m_pFrameTimer);
     const uint64_t ticksPerSecond = m_pFrameTimer->GetTicksPerSecond();
-    m_pFrameTimer->SetMinimumFrameTicks(SecondsToTicks(settings.m_dFrameLimit, 0.005, ticksPerSecond));
+    m_pFrameTimer->SetMinimumFrameTicks(FrameLimitToTicks(settings.m_dFrameLimit, 0.005, ticksPerSecond));
     m_pFixedTimer = new WINGameTimer();
     m_pFixedTimer->SetFixedTimeStep(true, SecondsToTicks(settings.m_dFixedTimeStep, 1.0 / 60.0, ticksPerSecond));
 
@@ -58,8 +58,8 @@ void Platform::Initialize()
                                             static_cast<uint32_t>(desktop.bottom - desktop.top));
         pWindow->Initialize();
         m_pRenderContext->Initialize();
-        m_ImguiSystem.SetRenderBackEnd(new DXImContext(static_cast<DX12RenderContext*>(m_pRenderContext)));
         m_pInputContext->Initialize(pWindow);
+        m_ImguiSystem.SetRenderBackEnd(new DXImContext(static_cast<DX12RenderContext*>(m_pRenderContext)));
         break;
     }
     case RA_OPENGL:

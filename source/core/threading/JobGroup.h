@@ -2,6 +2,7 @@
 // One owner's background work: three lock-free queues, one per queue index. The group owns the jobs
 // still in its queues.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -36,8 +37,13 @@ public:
     int32_t GetGroupId() const { return m_iGroupId; }
     JobManager* GetManager() const { return m_pManager; }
 
+    // A paused group keeps its queued jobs; workers take none of them until it is resumed.
+    bool IsPaused() const { return m_bPaused.load(); }
+    void SetPaused(bool bPaused) { m_bPaused.store(bPaused); }
+
 private:
     std::array<moodycamel::ConcurrentQueue<Job*>, kQueueCount> m_Queues;
     JobManager* m_pManager;
     int32_t m_iGroupId;
+    std::atomic<bool> m_bPaused{false};
 };

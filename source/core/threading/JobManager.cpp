@@ -1,5 +1,8 @@
 #include "core/threading/JobManager.h"
 
+#include <chrono>
+#include <thread>
+
 #include "standins/profiler/Profiler.h"
 
 JobManager::JobManager(uint32_t hardwareThreads) : m_iWantedWorkerCount(static_cast<int64_t>(hardwareThreads) - 1) {}
@@ -10,11 +13,11 @@ JobManager::~JobManager()
         Stop();
     for (auto& [groupId, pGroup] : m_mActiveGroups)
         delete pGroup;
-    for (auto& [groupId, pGroup] : m_mPausedGroups)
-        delete pGroup;
     Job* pJob = nullptr;
     while (m_FinishedJobs.try_dequeue(pJob))
         delete pJob;
+    for (Job* pHeld : m_vHeldJobs)
+        delete pHeld;
 }
 
 std::vector<int32_t> JobManager::GetWorkerQueueLayout(uint32_t hardwareThreads)
@@ -45,46 +48,53 @@ void JobManager::WorkerLoop(JobThread& thread)
     KM_PROFILE_THREAD("JobThread");
     while (!m_bStop.load())
     {
+        // The lock covers only the look for a job: work runs outside it, so that creating, removing
+        // or pausing a group never waits for a long job (a file read) of another group.
+        Job* pJob = nullptr;
         m_Lock.LockShared();
-        bool bFoundJob = false;
         for (auto& [groupId, pGroup] : m_mActiveGroups)
         {
-            Job* pJob = nullptr;
-            if (!pGroup->TryTakeJob(thread.GetQueueIndex(), pJob))
+            if (pGroup->IsPaused() || !pGroup->TryTakeJob(thread.GetQueueIndex(), pJob))
                 continue;
             thread.SetCurrentJob(pJob);
             pJob->m_bPending.store(false);
-            pJob->Execute();
-            thread.SetCurrentJob(nullptr);
-            m_FinishedJobs.enqueue(pJob);
-            bFoundJob = true;
             break;
         }
-        if (!bFoundJob)
+        if (!pJob)
             m_Lock.SleepShared(std::chrono::milliseconds(m_uiIdleSleepMs));
         m_Lock.UnlockShared();
+        if (!pJob)
+            continue;
+        pJob->Execute();
+        thread.FinishCurrentJob([this](Job* pFinished) { m_FinishedJobs.enqueue(pFinished); });
     }
+    thread.MarkExited();
 }
 
 void JobManager::Stop()
 {
     m_bStop.exchange(true);
-    m_Lock.LockExclusive([this]() {
-        for (JobThread* pThread : m_vThreads)
-            pThread->CancelCurrentJob();
-    });
-    for (auto& [groupId, pGroup] : m_mActiveGroups)
-        delete pGroup;
-    m_mActiveGroups.clear();
-    m_Lock.UnlockExclusive();
-
+    // A worker ends its loop once its current job has returned; a long-running job returns only when
+    // cancelled, and a worker may take one after the first cancellation.
     for (JobThread* pThread : m_vThreads)
     {
+        while (!pThread->HasExited())
+        {
+            pThread->CancelCurrentJob();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         pThread->GetThread().join();
         delete pThread;
         --m_uiWorkerCount;
     }
     m_vThreads.clear();
+
+    m_Lock.LockExclusive();
+    for (auto& [groupId, pGroup] : m_mActiveGroups)
+        delete pGroup;
+    m_mActiveGroups.clear();
+    m_Lock.UnlockExclusive();
+    ReleaseHeldJobs(-1);
     ProcessFinishedJobs();
 }
 
@@ -99,10 +109,13 @@ int32_t JobManager::CreateJobGroup()
 
 JobGroup* JobManager::GetJobGroup(int32_t groupId)
 {
-    // Workers only read the map inside their shared section and only the main thread changes it, so
-    // the main thread and jobs (inside their section) read it without taking the lock again.
+    // Only the main thread changes the map, inside the exclusive section; jobs read it from their
+    // work, which runs outside the workers' shared sections.
+    m_Lock.LockShared();
     auto found = m_mActiveGroups.find(groupId);
-    return found == m_mActiveGroups.end() ? nullptr : found->second;
+    JobGroup* pGroup = found == m_mActiveGroups.end() || found->second->IsPaused() ? nullptr : found->second;
+    m_Lock.UnlockShared();
+    return pGroup;
 }
 
 void JobManager::RemoveJobGroup(int32_t groupId)
@@ -110,54 +123,68 @@ void JobManager::RemoveJobGroup(int32_t groupId)
     auto found = m_mActiveGroups.find(groupId);
     if (found == m_mActiveGroups.end())
         return;
-    // The group's jobs are cancelled again for as long as workers are inside their pass: a worker
-    // may take one of them after the first cancellation, and a long-running job would otherwise keep
-    // the lock from ever being granted.
-    m_Lock.LockExclusive([this, groupId]() {
-        for (JobThread* pThread : m_vThreads)
-            pThread->CancelCurrentJobOfGroup(groupId);
-    });
+    m_Lock.LockExclusive();
     JobGroup* pGroup = found->second;
     m_mActiveGroups.erase(found);
     m_Lock.UnlockExclusive();
+    // No worker takes a job of the group now; those already taken may use the owner that is about to
+    // go, so they are waited for, and cancelled for as long as they run (a long-running job returns
+    // only when cancelled).
+    for (JobThread* pThread : m_vThreads)
+        while (pThread->CancelCurrentJobOfGroup(groupId))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     delete pGroup;
-    // Completions run outside the lock: they may create or remove groups themselves.
+    // Completions run outside the lock: they may create or remove groups themselves. Those held while
+    // the group was paused run now, as they would have before its pause.
+    ReleaseHeldJobs(groupId);
     ProcessFinishedJobs();
 }
 
 void JobManager::PauseJobGroup(int32_t groupId)
 {
     auto found = m_mActiveGroups.find(groupId);
-    if (found == m_mActiveGroups.end())
+    if (found == m_mActiveGroups.end() || found->second->IsPaused())
         return;
-    m_Lock.LockExclusive([this, groupId]() {
-        for (JobThread* pThread : m_vThreads)
-            pThread->CancelCurrentJobOfGroup(groupId);
-    });
-    m_mPausedGroups.emplace(groupId, found->second);
-    m_mActiveGroups.erase(found);
-    m_Lock.UnlockExclusive();
-    ProcessFinishedJobs();
+    found->second->SetPaused(true);
+    for (JobThread* pThread : m_vThreads)
+        pThread->CancelCurrentJobOfGroup(groupId);
 }
 
 void JobManager::ResumeJobGroup(int32_t groupId)
 {
-    auto found = m_mPausedGroups.find(groupId);
-    if (found == m_mPausedGroups.end())
+    auto found = m_mActiveGroups.find(groupId);
+    if (found == m_mActiveGroups.end() || !found->second->IsPaused())
         return;
-    m_Lock.LockExclusive();
-    m_mActiveGroups.emplace(groupId, found->second);
-    m_mPausedGroups.erase(found);
-    m_Lock.UnlockExclusive();
+    found->second->SetPaused(false);
+    ReleaseHeldJobs(groupId);
 }
 
-bool JobManager::IsJobGroupPaused(int32_t groupId) { return m_mPausedGroups.count(groupId) != 0; }
+bool JobManager::IsJobGroupPaused(int32_t groupId)
+{
+    auto found = m_mActiveGroups.find(groupId);
+    return found != m_mActiveGroups.end() && found->second->IsPaused();
+}
+
+void JobManager::ReleaseHeldJobs(int32_t groupId)
+{
+    std::erase_if(m_vHeldJobs, [this, groupId](Job* pJob) {
+        if (groupId != -1 && pJob->m_iGroupId != groupId)
+            return false;
+        m_FinishedJobs.enqueue(pJob);
+        return true;
+    });
+}
 
 void JobManager::ProcessFinishedJobs()
 {
     Job* pJob = nullptr;
     while (m_FinishedJobs.try_dequeue(pJob))
     {
+        if (IsJobGroupPaused(pJob->m_iGroupId))
+        {
+            m_vHeldJobs.push_back(pJob);
+            continue;
+        }
         pJob->OnFinished();
         delete pJob;
     }

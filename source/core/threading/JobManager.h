@@ -32,6 +32,10 @@ public:
     // The active group with that id; null for paused, removed and unknown ids.
     JobGroup* GetJobGroup(int32_t groupId);
     void RemoveJobGroup(int32_t groupId);
+    // Pausing returns at once: the group's running jobs are asked to end but not waited for (a world
+    // covered by a menu must not wait for a file read). The completions of its jobs that finish while
+    // it is paused wait for ResumeJobGroup, so that nothing the paused owner asked for acts on the
+    // world stack above it.
     void PauseJobGroup(int32_t groupId);
     void ResumeJobGroup(int32_t groupId);
     bool IsJobGroupPaused(int32_t groupId);
@@ -48,6 +52,8 @@ public:
 private:
     friend class JobThread;
     void WorkerLoop(JobThread& thread);
+    // Hands the held completions of the group (every group for -1) back to the finished queue.
+    void ReleaseHeldJobs(int32_t groupId);
 
     moodycamel::ConcurrentQueue<Job*> m_FinishedJobs;
     std::vector<JobThread*> m_vThreads;
@@ -57,6 +63,9 @@ private:
     std::atomic<bool> m_bStop{false};
     WriterPreferringLock m_Lock;
     int32_t m_iNextGroupId = 0;
+    // Paused groups stay in this map, marked paused: pausing and resuming never change it, so they
+    // need no exclusive lock.
     std::unordered_map<int32_t, JobGroup*> m_mActiveGroups;
-    std::unordered_map<int32_t, JobGroup*> m_mPausedGroups;
+    // Finished jobs of paused groups, in the order they finished; main thread only.
+    std::vector<Job*> m_vHeldJobs;
 };

@@ -14,11 +14,20 @@ void JobThread::SetCurrentJob(Job* pJob)
     m_pCurrentJob = pJob;
 }
 
-void JobThread::CancelCurrentJobOfGroup(int32_t groupId)
+void JobThread::FinishCurrentJob(const std::function<void(Job*)>& handOn)
 {
     std::lock_guard lock(m_Mutex);
-    if (m_pCurrentJob && m_pCurrentJob->m_iGroupId == groupId)
-        m_pCurrentJob->Cancel();
+    handOn(m_pCurrentJob);
+    m_pCurrentJob = nullptr;
+}
+
+bool JobThread::CancelCurrentJobOfGroup(int32_t groupId)
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_pCurrentJob || m_pCurrentJob->m_iGroupId != groupId)
+        return false;
+    m_pCurrentJob->Cancel();
+    return true;
 }
 
 void JobThread::CancelCurrentJob()

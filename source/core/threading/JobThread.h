@@ -1,6 +1,8 @@
 #pragma once
 // One worker: its thread, the queue index it serves and the job it is running.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -13,9 +15,17 @@ public:
 
     Job* GetCurrentJob();
     void SetCurrentJob(Job* pJob);
-    // Cancels the current job when it belongs to the group; the job cannot finish meanwhile.
-    void CancelCurrentJobOfGroup(int32_t groupId);
+    // Hands the current job on (to the finished queue) and clears it in one step, so that whoever
+    // sees no current job of a group also finds that group's job handed on.
+    void FinishCurrentJob(const std::function<void(Job*)>& handOn);
+    // Cancels the current job when it belongs to the group; the job cannot finish meanwhile. True
+    // when the thread was running a job of that group.
+    bool CancelCurrentJobOfGroup(int32_t groupId);
     void CancelCurrentJob();
+
+    // Set by the worker as it leaves its loop.
+    bool HasExited() const { return m_bExited.load(); }
+    void MarkExited() { m_bExited.store(true); }
 
     int32_t GetQueueIndex() const { return m_iQueueIndex; }
     std::thread& GetThread() { return m_Thread; }
@@ -25,4 +35,5 @@ private:
     std::thread m_Thread;
     Job* m_pCurrentJob = nullptr;
     int32_t m_iQueueIndex;
+    std::atomic<bool> m_bExited{false};
 };

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/application/Application.h"
+#include "core/application/QuitSignalHandler.h"
+#include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
+#include "core/ecs/components/AudioSource.h"
 #include "core/platform/GameTimer.h"
 #include "support/TempDirectory.h"
 #include "standins/win32/PerformanceCounter.h"
@@ -97,6 +102,25 @@ TEST_F(ApplicationFrameTest, FramesAreNeverCloserThanTheFrameLimit)
     EXPECT_FALSE(RunFrameAfter(10'000));
 }
 
+TEST(Application, AFrameLimitOfZeroRunsAFrameOnEveryTick)
+{
+    TempDirectory directory;
+    win32::ManualCounterSource counter{10'000'000};
+    win32::SetPerformanceCounterSource(&counter);
+    HeadlessApplication application;
+    application.GetSettings().m_dFrameLimit = 0.0;
+    ASSERT_TRUE(application.StartUp());
+    int frames = 0;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        counter.Advance(1);
+        application.GetFrameTimer()->Tick([&frames]() { ++frames; });
+    }
+    EXPECT_EQ(frames, 3);
+    application.ShutDown();
+    win32::SetPerformanceCounterSource(nullptr);
+}
+
 TEST_F(ApplicationFrameTest, TheFixedUpdateRunsAtMostOncePerFrame)
 {
     // Three steps are due: consumed together, simulated once.
@@ -173,7 +197,7 @@ TEST(Application, RunEndsAfterTheFrameThatRequestedTheQuit)
     TempDirectory directory;
     HeadlessApplication application;
     application.m_iQuitAfterPreTicks = 3;
-    application.Run();
+    EXPECT_TRUE(application.Run());
     EXPECT_EQ(application.m_iPreTicks, 3);
 }
 
@@ -190,8 +214,58 @@ TEST(Application, SettingsNamingAnUnsupportedBackEndEndTheRunWithoutAFrame)
         HeadlessApplication application;
         application.GetSettings().m_PlatformType = testCase.platform;
         application.GetSettings().m_RenderApiType = testCase.renderer;
-        application.Run();
+        EXPECT_FALSE(application.Run()) << testCase.platform << " " << testCase.renderer;
         EXPECT_EQ(application.m_iPreTicks, 0) << testCase.platform << " " << testCase.renderer;
         EXPECT_EQ(application.GetLogger().GetEntries().back()->m_sCategory, "Application");
     }
+}
+
+// A world that finished opening in the background sits in the request queue until the next frame;
+// its sources hold sounds of the cache. Quitting before that frame must free it while the cache and
+// the audio context are still there (AddressSanitizer reports the release of a freed sound).
+TEST(Application, ShutDownFreesQueuedWorldsWhileTheirSoundsStillExist)
+{
+    TempDirectory directory;
+    std::filesystem::copy_file(std::filesystem::path(KM_SOURCE_DIR) / "tests/standins/audio/tone.ogg", "Blip.ogg");
+    HeadlessApplication application;
+    ASSERT_TRUE(application.StartUp());
+    WorldManager& worldManager = application.GetWorldManager();
+    for (int request = 0; request < 2; ++request)
+    {
+        auto* pOpened = new World(&application);
+        auto* pEntity = new Entity(pOpened);
+        pOpened->AddEntity(pEntity);
+        pEntity->AddComponent<AudioSource>()->SetFile("Blip.ogg");
+        if (request == 0)
+            worldManager.ReplaceWorld(pOpened);
+        else
+            worldManager.PushWorld(pOpened);
+    }
+    application.ShutDown();
+    EXPECT_FALSE(worldManager.HasQueuedRequests());
+}
+
+namespace
+{
+volatile std::sig_atomic_t g_iEarlierHandlerCalls = 0;
+void CountSignal(int) { g_iEarlierHandlerCalls = g_iEarlierHandlerCalls + 1; }
+} // namespace
+
+TEST(QuitSignalHandler, SignalsOnlySetTheQuitFlagAndTheEarlierHandlersComeBack)
+{
+    std::signal(SIGINT, CountSignal);
+    std::signal(SIGTERM, CountSignal);
+    Application application;
+    {
+        QuitSignalHandler quitOnSignal(application);
+        for (int signal : {SIGINT, SIGINT, SIGTERM})
+            std::raise(signal);
+        EXPECT_TRUE(application.IsQuitRequested());
+        EXPECT_EQ(g_iEarlierHandlerCalls, 0);
+    }
+    std::raise(SIGINT);
+    std::raise(SIGTERM);
+    EXPECT_EQ(g_iEarlierHandlerCalls, 2);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -121,6 +122,36 @@ TEST_F(WorldManagerTest, ClearWorldsRemovesTopFirstAndResumesNone)
                                                  "A.Unload"}));
 }
 
+// The pause menu's push and the replace of a background open that completed in the same frame: the
+// menu stays on top and the replace waits for the level it was meant for; a level cleared while
+// covered frees the world that was to replace it.
+TEST_F(WorldManagerTest, AReplaceForAWorldCoveredMeanwhileWaitsUntilItIsOnTopAgain)
+{
+    for (bool bPopTheMenu : {true, false})
+    {
+        Calls().clear();
+        m_Manager.ReplaceWorld(MakeWorld("A", "Content/A.wld"));
+        m_Manager.SwapWorlds();
+        m_Manager.PushWorld(MakeWorld("B", "Content/B.wld"));
+        m_Manager.ReplaceWorld(MakeWorld("C", "Content/C.wld"));
+        m_Manager.SwapWorlds();
+        ASSERT_EQ(m_Manager.GetWorlds().size(), 2u);
+        EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "B");
+        EXPECT_FALSE(m_Manager.HasQueuedRequests());
+        if (!bPopTheMenu)
+        {
+            m_Manager.ClearWorlds();
+            continue;
+        }
+        Calls().clear();
+        m_Manager.PopWorld();
+        m_Manager.SwapWorlds();
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"B.Removed", "B.Unload", "A.Resume", "A.Removed", "A.Unload",
+                                                     "C.Initialize", "C.Added"}));
+        m_Manager.ClearWorlds();
+    }
+}
+
 TEST_F(WorldManagerTest, DiscardedRequestsFreeTheirWorlds)
 {
     m_Manager.ReplaceWorld(MakeWorld("A"));
@@ -154,6 +185,52 @@ TEST_F(WorldManagerTest, OpenWorldOfAnUnreadableFileLogsAndQueuesNothing)
     EXPECT_EQ(vEntries[0]->m_Level, 2);
     EXPECT_EQ(vEntries[0]->m_sCategory, "World");
     EXPECT_EQ(vEntries[0]->m_sMessage, "Couldn't open world with path: Content/Missing.wld");
+}
+
+// The pause menu pushed while the world below still reads the next level in the background: the
+// push does not wait for the read, and the read's replace does not take the menu's place; it waits
+// until the level is on top again.
+TEST_F(WorldManagerTest, APushDuringABackgroundOpenNeitherWaitsForTheReadNorLosesThePushedWorld)
+{
+    m_Manager.ReplaceWorld(MakeWorld("A", "Content/A.wld"));
+    m_Manager.SwapWorlds();
+    JobManager& jobManager = m_Application.GetJobManager();
+    jobManager.Start();
+    // The read lasts until the test ends it, ten seconds at most, so that a push that waits for it
+    // fails instead of hanging.
+    std::atomic<bool> readStarted{false};
+    std::atomic<bool> readMayEnd{false};
+    jobManager.GetJobGroup(m_Manager.GetCurrentWorld()->GetJobGroup())
+        ->AddJob<World*>(
+            [&]() -> World* {
+                readStarted = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!readMayEnd.load() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return MakeWorld("C", "Content/C.wld");
+            },
+            [this](World* pOpened) { m_Manager.ReplaceWorld(pOpened); });
+    while (!readStarted.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    m_Manager.PushWorld(MakeWorld("B", "Content/B.wld"));
+    const auto swapStart = std::chrono::steady_clock::now();
+    m_Manager.SwapWorlds();
+    EXPECT_LT(std::chrono::steady_clock::now() - swapStart, std::chrono::seconds(5)) << "the push waited for the read";
+    readMayEnd = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    jobManager.ProcessFinishedJobs();
+    m_Manager.SwapWorlds();
+    EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "B");
+    EXPECT_EQ(m_Manager.GetWorlds().size(), 2u);
+
+    m_Manager.PopWorld();
+    m_Manager.SwapWorlds();
+    jobManager.ProcessFinishedJobs();
+    m_Manager.SwapWorlds();
+    jobManager.Stop();
+    ASSERT_EQ(m_Manager.GetWorlds().size(), 1u);
+    EXPECT_EQ(static_cast<StackWorld*>(m_Manager.GetCurrentWorld())->m_sName, "C");
 }
 
 TEST_F(WorldManagerTest, OpenWorldAsyncReadsOnAWorkerAndAFailureLeavesTheStackAlone)

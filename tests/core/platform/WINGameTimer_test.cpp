@@ -125,16 +125,22 @@ TEST_F(WINGameTimerTest, CounterFailuresThrowWithTheirNames)
     }
 }
 
-TEST(SecondsToTicks, NonPositiveOrNonFiniteSettingsFallBack)
+TEST(SecondsToTicks, BadSettingsFallBackAndOnlyAFrameLimitMayBeZero)
 {
     struct Case
     {
         double seconds;
-        uint64_t ticks;
+        uint64_t stepTicks;
+        uint64_t frameTicks;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    for (const Case& testCase : {Case{0.005, 50'000}, Case{1.0 / 60.0, 166'666}, Case{0.0, 50'000}, Case{-1.0, 50'000},
-                                 Case{nan, 50'000}, Case{infinity, 50'000}, Case{1e-9, 1}})
-        EXPECT_EQ(SecondsToTicks(testCase.seconds, 0.005, 10'000'000), testCase.ticks) << testCase.seconds;
+    for (const Case& testCase : {Case{0.005, 50'000, 50'000}, Case{1.0 / 60.0, 166'666, 166'666},
+                                 Case{0.0, 50'000, 0}, Case{-0.0, 50'000, 0}, Case{-1.0, 50'000, 50'000},
+                                 Case{nan, 50'000, 50'000}, Case{infinity, 50'000, 50'000}, Case{1e9, 50'000, 50'000},
+                                 Case{1e-9, 1, 1}})
+    {
+        EXPECT_EQ(SecondsToTicks(testCase.seconds, 0.005, 10'000'000), testCase.stepTicks) << testCase.seconds;
+        EXPECT_EQ(FrameLimitToTicks(testCase.seconds, 0.005, 10'000'000), testCase.frameTicks) << testCase.seconds;
+    }
 }

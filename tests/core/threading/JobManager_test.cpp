@@ -64,6 +64,27 @@ void QueueSleepingJob(JobGroup& group, SleepingJobProbe& probe)
         },
         [&probe](bool) { probe.completed = true; });
 }
+// A job that runs until the test releases it, like a long file read; ten seconds at most, so that a
+// caller that waits for it fails instead of hanging.
+struct GatedJobProbe
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    bool completed = false;
+};
+
+void QueueGatedJob(JobGroup& group, GatedJobProbe& probe)
+{
+    group.AddJob<bool>(
+        [&probe]() {
+            probe.started = true;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!probe.release.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            return true;
+        },
+        [&probe](bool) { probe.completed = true; });
+}
 } // namespace
 
 TEST(JobManager, WorkerLayoutFollowsTheHardwareThreadCount)
@@ -116,32 +137,59 @@ TEST(JobManager, WorkRunsOnAWorkerAndTheCompletionOnTheCallingThread)
     manager.Stop();
 }
 
-TEST(JobManager, PauseWaitsForTheRunningJobAndKeepsTheQueuedOnes)
+TEST(JobManager, PauseNeitherWaitsForTheRunningJobNorCompletesItBeforeTheResume)
 {
     JobManager manager(4);
     manager.Start();
     const int32_t groupId = manager.CreateJobGroup();
     JobGroup& group = *manager.GetJobGroup(groupId);
 
-    SleepingJobProbe running;
-    QueueSleepingJob(group, running);
+    GatedJobProbe running;
+    QueueGatedJob(group, running);
     ASSERT_TRUE(PumpUntil(manager, [&]() { return running.started.load(); }));
     bool queuedRan = false;
     group.AddJob<bool>([]() { return true; }, [&](bool) { queuedRan = true; });
 
+    const auto pauseStart = std::chrono::steady_clock::now();
     manager.PauseJobGroup(groupId);
-    EXPECT_TRUE(running.workDone);
-    EXPECT_TRUE(running.completed) << "the running job's completion runs inside the pause";
+    EXPECT_LT(std::chrono::steady_clock::now() - pauseStart, 5s) << "the pause waited for the running job";
     EXPECT_EQ(manager.GetJobGroup(groupId), nullptr);
     EXPECT_TRUE(manager.IsJobGroupPaused(groupId));
 
+    running.release = true;
     std::this_thread::sleep_for(30ms);
     manager.ProcessFinishedJobs();
+    EXPECT_FALSE(running.completed) << "a paused group's completions wait for its resume";
     EXPECT_FALSE(queuedRan);
 
     manager.ResumeJobGroup(groupId);
-    EXPECT_TRUE(PumpUntil(manager, [&]() { return queuedRan; }));
+    EXPECT_TRUE(PumpUntil(manager, [&]() { return running.completed && queuedRan; }));
     manager.Stop();
+}
+
+TEST(JobManager, CompletionsHeldByAPauseRunWhenTheGroupIsRemovedOrTheManagerStops)
+{
+    for (bool bRemove : {true, false})
+    {
+        JobManager manager(4);
+        manager.Start();
+        const int32_t groupId = manager.CreateJobGroup();
+        GatedJobProbe running;
+        QueueGatedJob(*manager.GetJobGroup(groupId), running);
+        ASSERT_TRUE(PumpUntil(manager, [&]() { return running.started.load(); }));
+        manager.PauseJobGroup(groupId);
+        running.release = true;
+        std::this_thread::sleep_for(30ms);
+        manager.ProcessFinishedJobs();
+        EXPECT_FALSE(running.completed) << bRemove;
+        if (bRemove)
+            manager.RemoveJobGroup(groupId);
+        else
+            manager.Stop();
+        EXPECT_TRUE(running.completed) << bRemove;
+        if (bRemove)
+            manager.Stop();
+    }
 }
 
 TEST(JobManager, RemovingAGroupDeletesItsQueuedJobsUnrun)

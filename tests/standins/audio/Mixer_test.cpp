@@ -344,3 +344,43 @@ TEST(OggDecoderTest, DecodesTheFixtureWholeAndRejectsMissingDamagedAndForeignFil
     }
     EXPECT_EQ(OggDecoder::DecodeFile(fixture + ".missing", pcm), RESULT_FILE_NOT_FOUND);
 }
+
+namespace
+{
+// The Ogg page checksum: CRC-32 with polynomial 0x04c11db7, not reflected, over the page with its
+// checksum field zeroed.
+uint32_t OggPageChecksum(const uint8_t* pPage, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t index = 0; index < size; ++index)
+    {
+        const uint8_t byte = (index >= 22 && index < 26) ? 0 : pPage[index];
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+} // namespace
+
+TEST(OggDecoderTest, ALengthClaimedByTheLastPageReservesNothingBeyondWhatIsDecoded)
+{
+    const std::string fixture = std::string(KM_SOURCE_DIR) + "/tests/standins/audio/tone.ogg";
+    std::ifstream file(fixture, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t lastPage = text.rfind("OggS");
+    ASSERT_NE(lastPage, std::string::npos);
+    // Half an hour at 8 kHz, the longest sound the decoder takes, as the stream's final sample.
+    const uint64_t claimedFrames = uint64_t(8000) * OggDecoder::MAX_SECONDS;
+    for (int byte = 0; byte < 8; ++byte)
+        bytes[lastPage + 6 + size_t(byte)] = static_cast<uint8_t>(claimedFrames >> (8 * byte));
+    const uint32_t checksum = OggPageChecksum(bytes.data() + lastPage, bytes.size() - lastPage);
+    for (int byte = 0; byte < 4; ++byte)
+        bytes[lastPage + 22 + size_t(byte)] = static_cast<uint8_t>(checksum >> (8 * byte));
+
+    DecodedPcm pcm;
+    ASSERT_EQ(OggDecoder::DecodeMemory(bytes.data(), bytes.size(), pcm), RESULT_OK);
+    EXPECT_GE(pcm.m_vSamples.size(), 12000u);
+    EXPECT_LE(pcm.m_vSamples.capacity(), 2 * pcm.m_vSamples.size());
+}

@@ -147,7 +147,6 @@ void AudioSource::SetPlay(bool bPlay)
     }
     m_iPlayState = PS_STOPPED;
     m_pAudioSystem->Stop(this);
-    m_pAudioSystem->StopMusicOf(this);
 }
 
 void AudioSource::SetLoopCount(int32_t count)
@@ -158,7 +157,7 @@ void AudioSource::SetLoopCount(int32_t count)
         return;
     for (auto& [pSound, vSlots] : m_mChannelSlots)
         for (ChannelSlot& slot : vSlots)
-            pContext->SetLoopCount(slot.m_Channel, m_bLooping ? m_iLoopCount : 0);
+            pContext->SetLoopCount(slot.m_Channel, m_bLooping ? GetChannelLoopCount() : 0);
 }
 
 void AudioSource::SetVolume(float volume)

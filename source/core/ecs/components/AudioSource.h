@@ -69,6 +69,9 @@ public:
     int32_t GetLoopCount() const { return m_iLoopCount; }
     // Below -1 counts as endless (-1); running channels get the count only while Looping is set.
     void SetLoopCount(int32_t count);
+    // The count a channel of this source is started with: a looping source whose count is left at 0
+    // loops until it is stopped, since a looping sound that plays once would never be noticed ending.
+    int32_t GetChannelLoopCount() const { return m_bLooping && m_iLoopCount == 0 ? -1 : m_iLoopCount; }
     float GetVolume() const { return m_fVolume; }
     // Clamped to [0, 10].
     void SetVolume(float volume);

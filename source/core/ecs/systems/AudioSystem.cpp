@@ -157,7 +157,7 @@ void AudioSystem::Play(AudioSource* pSource)
     AudioSource::ChannelSlot* pSlot = pSource->AcquireChannelSlot(pSound);
     const glm::vec3 position = pSource->GetOwner()->GetTransform()->GetWorldPosition();
     m_pAudioContext->PlaySound(pSound, pSlot->m_Channel, position, m_fMasterVolume * pSource->GetVolume(), false);
-    m_pAudioContext->SetLoopCount(pSlot->m_Channel, pSource->GetLoopCount());
+    m_pAudioContext->SetLoopCount(pSlot->m_Channel, pSource->GetChannelLoopCount());
     if (pSource->GetLoopStart() < pSource->GetLoopEnd())
         m_pAudioContext->SetLoopPoints(pSlot->m_Channel, pSource->GetLoopStart(), pSource->GetLoopEnd());
 }
@@ -209,15 +209,6 @@ void AudioSystem::Stop(AudioSource* pSource)
     }
 }
 
-void AudioSystem::StopMusicOf(AudioSource* pSource)
-{
-    if (pSource != m_pCurrentMusic)
-        return;
-    m_pCurrentMusic = nullptr;
-    if (m_pAudioContext && m_pAudioContext->GetCurrentBGM() == pSource->GetCurrentSound())
-        m_pAudioContext->StopBGM();
-}
-
 void AudioSystem::ApplyLoopPoints(AudioSource* pSource)
 {
     if (!m_pAudioContext)
@@ -258,15 +249,14 @@ void AudioSystem::PauseMusic(AudioSource* pSource)
 {
     m_pAudioContext->PauseBGM();
     pSource->SetPlaybackPositionSeconds(m_pAudioContext->GetPosition(m_pAudioContext->GetBGMChannel()));
-    pSource->SetPlayState(AudioSource::PS_PAUSED);
+    // The source's own "Play" stays as it was. Only the system stops counting it as playing: a source
+    // still counted would take the music channel back from its successor when its world is uncovered.
     SetRegisteredState(pSource, AudioSource::PS_PAUSED);
 }
 
 void AudioSystem::StartMusic(AudioSource* pSource)
 {
     m_pCurrentMusic = pSource;
-    pSource->SetPlayState(AudioSource::PS_PLAYING);
-    SetRegisteredState(pSource, AudioSource::PS_PLAYING);
     if (FMODSoundReference* pSound = pSource->GetCurrentSound())
         m_pAudioContext->PlayBGM(pSound, pSource->GetVolume(), pSource->GetLoopStart(), pSource->GetLoopEnd());
 }
@@ -366,8 +356,9 @@ void AudioSystem::PostTick(float)
             for (AudioSource::ChannelSlot& slot : vSlots)
                 if (slot.m_Channel)
                     slot.m_fPosition = m_pAudioContext->GetPosition(slot.m_Channel);
-        // Music loops on its own channel until it is switched or stopped.
-        if (!pSource->GetLooping() && !pSource->GetIsBGM() && UpdateFinished(pSource))
+        // Music loops on its own channel until it is switched or stopped. An endlessly looping channel
+        // never reaches its sound's end; one that loops a counted number of times does, and is over.
+        if (!pSource->GetIsBGM() && UpdateFinished(pSource))
             pSource->SetPlayState(AudioSource::PS_STOPPED);
 
         glm::vec3 position = listener.m_vPosition;

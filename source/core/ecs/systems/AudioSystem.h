@@ -35,8 +35,6 @@ public:
     void Resume(AudioSource* pSource);
     // The effect channels only: the music channel plays on.
     void Stop(AudioSource* pSource);
-    // Stops the music channel when the source is the current music.
-    void StopMusicOf(AudioSource* pSource);
     void ApplyLoopPoints(AudioSource* pSource);
     // Stops and clears every channel that reached its sound's end; true, and stopped, when none is left.
     bool UpdateFinished(AudioSource* pSource);

@@ -129,7 +129,12 @@ void FMODContext::PlayBGM(FMODSoundReference* pSound, float volume, uint32_t loo
     pSound->AddReference();
 
     if (!Check(m_pMixer->PlayMusic(pSound->GetSound(), true, m_BGMChannel)))
+    {
+        // Music that never started is not current: a later call may try it again.
+        m_pCurrentBGM->Release();
+        m_pCurrentBGM = nullptr;
         return;
+    }
     ApplyLoopPoints(m_BGMChannel, loopStart, loopEnd);
     m_pMixer->SetVolume(m_BGMChannel, volume);
     m_pMixer->SetPaused(m_BGMChannel, false);

@@ -212,6 +212,29 @@ TEST_F(FMODContextTest, MusicChannelKeepsOneCurrentMusicAndItsReference)
     EXPECT_TRUE(m_Logger.GetEntries().empty());
 }
 
+TEST_F(FMODContextTest, MusicThatFailsToStartIsNotKeptSoThatItCanBeTriedAgain)
+{
+    // A sound of another mixer: this context's mixer refuses to start it.
+    audio::ManualSink otherSink;
+    FMODContext other(&m_Platform, &m_Logger, &otherSink);
+    other.Initialize();
+    FMODSoundReference foreign("Theme_BGM.ogg");
+    foreign.SetAudioContext(&other);
+    ASSERT_TRUE(foreign.Load("Theme_BGM.ogg"));
+    foreign.m_OnRelease.Subscribe(Delegate<ReferenceObject*>(
+        [this](ReferenceObject* pObject) { m_vReleased.push_back(pObject->GetPath()); }, this));
+
+    for (int attempt = 1; attempt <= 2; ++attempt)
+    {
+        m_Context.PlayBGM(&foreign, 1.0f, 0, 0);
+        EXPECT_EQ(m_Context.GetCurrentBGM(), nullptr) << attempt;
+        EXPECT_FALSE(m_Context.GetBGMChannel()) << attempt;
+        EXPECT_EQ(LoggedMessages().size(), size_t(attempt)) << "every attempt starts the music again";
+        EXPECT_EQ(m_vReleased.size(), size_t(attempt)) << "the failed start gives its reference back";
+    }
+    foreign.m_OnRelease.Unsubscribe(this);
+}
+
 TEST_F(FMODContextTest, MusicVolumeSetWithoutMusicIsWhereTheNextMusicStarts)
 {
     FMODSoundReference& first = Load("Theme_BGM.ogg");

@@ -33,7 +33,20 @@ TEST(PlatformFrame, FramesCarryInputIntoImGuiAndCloseEndsTheLoop)
         ASSERT_NE(pWindow, nullptr);
         ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
         EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
-        EXPECT_EQ(ImGui::GetIO().KeyMap[ImGuiKey_Z], KC_Z);
+        struct KeyMapping
+        {
+            ImGuiKey_ m_ImGuiKey;
+            int m_iKeyCode;
+        };
+        const KeyMapping keyMap[] = {
+            {ImGuiKey_Tab, 2},       {ImGuiKey_LeftArrow, 12}, {ImGuiKey_RightArrow, 14}, {ImGuiKey_UpArrow, 13},
+            {ImGuiKey_DownArrow, 15}, {ImGuiKey_PageUp, 8},     {ImGuiKey_PageDown, 9},    {ImGuiKey_Home, 11},
+            {ImGuiKey_End, 10},      {ImGuiKey_Insert, 20},    {ImGuiKey_Delete, 21},     {ImGuiKey_Backspace, 1},
+            {ImGuiKey_Space, 7},     {ImGuiKey_Enter, 3},      {ImGuiKey_Escape, 6},      {ImGuiKey_A, 33},
+            {ImGuiKey_C, 35},        {ImGuiKey_V, 54},         {ImGuiKey_X, 56},          {ImGuiKey_Y, 57},
+            {ImGuiKey_Z, 58}};
+        for (const KeyMapping& mapping : keyMap)
+            EXPECT_EQ(ImGui::GetIO().KeyMap[mapping.m_ImGuiKey], mapping.m_iKeyCode) << mapping.m_ImGuiKey;
         EXPECT_EQ(ImGui::GetIO().ImeWindowHandle, pWindow->GetWindowHandle());
 
         input::ScriptedInput script(pWindow->GetWindowHandle());

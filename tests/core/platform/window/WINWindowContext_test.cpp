@@ -83,6 +83,55 @@ TEST(WINWindowContext, WindowIsCaptionedAndSizedFromTheSettings)
     EXPECT_EQ(application.m_pRecorder->GetWindowWidth(), 1280u);
 }
 
+TEST(WINWindowContext, AWindowStartingFullscreenHasNoFrameStyleBits)
+{
+    struct Case
+    {
+        bool m_bFullscreen;
+        LONG_PTR m_iStyle;
+    };
+    // Read before the render context's initialisation makes a fullscreen window borderless.
+    WindowApplication application;
+    for (const Case& testCase : {Case{false, WS_OVERLAPPEDWINDOW}, Case{true, 8}})
+    {
+        application.GetSettings().m_bFullscreen = testCase.m_bFullscreen;
+        WINWindowContext window(&application);
+        window.Create(application.GetSettings());
+        EXPECT_EQ(GetWindowLongPtr(window.GetWindowHandle(), GWL_STYLE), testCase.m_iStyle) << testCase.m_bFullscreen;
+    }
+    application.GetSettings().m_bFullscreen = false;
+}
+
+TEST(WINWindowContext, DestroyPostsTheQuitMessage)
+{
+    WindowApplication application;
+    application.Send(WM_DESTROY);
+    MSG quit;
+    ASSERT_TRUE(PeekMessage(quit, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(quit.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_FALSE(application.IsQuitRequested()) << "the quit message ends the run once it is dispatched";
+}
+
+TEST(WINWindowContext, OnlyCharactersFromOneToFFFFReachImGui)
+{
+    struct Case
+    {
+        WPARAM m_wParam;
+        int m_iQueued;
+    };
+    // 0x10041 would reach ImGui as 'A' if it were cut to sixteen bits.
+    const Case cases[] = {{0, 0}, {1, 1}, {'a', 1}, {0xFFFF, 1}, {0x10000, 0}, {0x10041, 0}};
+    WindowApplication application;
+    ImGui::CreateContext();
+    for (const Case& testCase : cases)
+    {
+        ImGui::GetIO().InputQueueCharacters.resize(0);
+        application.Send(WM_CHAR, testCase.m_wParam, 1);
+        EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, testCase.m_iQueued) << testCase.m_wParam;
+    }
+    ImGui::DestroyContext();
+}
+
 TEST(WINWindowContext, CloseAndQuitSetTheQuitFlagAndKeepTheWindow)
 {
     for (UINT message : {WM_CLOSE, WM_QUIT})

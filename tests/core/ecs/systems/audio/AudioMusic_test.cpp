@@ -37,10 +37,12 @@ TEST_F(AudioMusicTest, CrossFadeLowersTheOldMusicLinearlyThenStartsTheNewOne)
     EXPECT_EQ(System().GetPendingMusic(), nullptr);
     EXPECT_FLOAT_EQ(MusicVolume(), 0.6f);
     EXPECT_TRUE(Context().IsBGMPlaying());
-    EXPECT_TRUE(pSecond->IsPlay());
+    // The fade's end changes no source's "Play"; the system no longer counts the first as playing.
+    EXPECT_EQ(pFirst->GetPlayState(), AudioSource::PS_STOPPED);
+    EXPECT_EQ(pSecond->GetPlayState(), AudioSource::PS_STOPPED);
+    EXPECT_EQ(System().GetRegisteredState(pFirst), AudioSource::PS_PAUSED);
     // The first music stopped where it was when the fade ended: a quarter second and three half
     // seconds in, once round its loop.
-    EXPECT_EQ(pFirst->GetPlayState(), AudioSource::PS_PAUSED);
     EXPECT_NEAR(pFirst->GetPlaybackPosition() * kToneSeconds, std::fmod(1.75f, kToneSeconds), 0.01f);
 }
 
@@ -75,7 +77,7 @@ TEST_F(AudioMusicTest, PlayingTheCurrentMusicAgainChangesNothing)
     // Music loops on its channel: it is not taken for a finished one-shot.
     for (int frame = 0; frame < 4; ++frame)
         Frame(0.5f);
-    EXPECT_TRUE(pMusic->IsPlay());
+    EXPECT_EQ(Context().GetBGMChannel(), channel);
     EXPECT_TRUE(Context().IsBGMPlaying());
 }
 
@@ -88,19 +90,25 @@ TEST_F(AudioMusicTest, ImmediateSwitchPausesTheOldMusicAtItsPosition)
     Frame(0.1f);
     pSecond->PlayAsBGM(0.0f);
     EXPECT_EQ(CurrentMusic(), pSecond->GetCurrentSound());
-    EXPECT_EQ(pFirst->GetPlayState(), AudioSource::PS_PAUSED);
+    EXPECT_EQ(pFirst->GetPlayState(), AudioSource::PS_STOPPED);
     EXPECT_NEAR(pFirst->GetPlaybackPosition() * kToneSeconds, 0.6f, 0.01f);
-    // The music source's "Play" switched off stops the music itself.
+    // "Play" off stops a source's own channels: the music channel plays on.
     pSecond->SetPlay(false);
-    EXPECT_FALSE(Context().IsBGMPlaying());
-    EXPECT_EQ(System().GetCurrentMusic(), nullptr);
+    EXPECT_TRUE(Context().IsBGMPlaying());
+    EXPECT_EQ(System().GetCurrentMusic(), pSecond);
 
-    // "Play" on a music source takes the music channel, and "Play" off gives it up again.
+    // "Play" on a music source takes the music channel.
     pFirst->SetPlay(true);
     EXPECT_EQ(System().GetCurrentMusic(), pFirst);
     EXPECT_EQ(CurrentMusic(), pFirst->GetCurrentSound());
-    pFirst->SetPlay(false);
-    EXPECT_FALSE(Context().IsBGMPlaying());
+
+    // Switched away from, it does not take the channel back when its world is uncovered.
+    pSecond->PlayAsBGM(0.0f);
+    EXPECT_TRUE(pFirst->IsPlay());
+    m_pWorld->Pause();
+    m_pWorld->Resume();
+    EXPECT_EQ(System().GetCurrentMusic(), pSecond);
+    EXPECT_EQ(CurrentMusic(), pSecond->GetCurrentSound());
 }
 
 TEST_F(AudioMusicTest, MusicSourcesThatGoAwayAreForgotten)

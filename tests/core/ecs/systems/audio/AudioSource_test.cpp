@@ -36,6 +36,34 @@ TEST_F(AudioTest, FinishedOneShotStopsItsSourceAndLoopingOneGoesOn)
     EXPECT_EQ(LiveChannels(pLooping), 1u);
 }
 
+TEST_F(AudioTest, LoopingSourcesLoopUntilStoppedOrTheirCountIsPlayed)
+{
+    struct Case
+    {
+        int32_t m_iLoopCount;
+        bool m_bPlayingAfterFourSeconds;
+    };
+    // The tone lasts 1.5 s: a count of 1 plays it twice.
+    for (const Case& testCase : {Case{0, true}, Case{-1, true}, Case{1, false}})
+    {
+        AudioSource* pSource = AddSource("Blip.ogg");
+        pSource->SetLooping(true);
+        pSource->SetLoopCount(testCase.m_iLoopCount);
+        for (int play = 0; play < 2; ++play)
+        {
+            pSource->SetPlay(true);
+            for (int frame = 0; frame < 8; ++frame)
+                Frame(0.5f);
+            EXPECT_EQ(pSource->IsPlay(), testCase.m_bPlayingAfterFourSeconds) << testCase.m_iLoopCount;
+            EXPECT_EQ(LiveChannels(pSource), testCase.m_bPlayingAfterFourSeconds ? 1u : 0u) << testCase.m_iLoopCount;
+            pSource->SetPlay(false);
+        }
+        // Each play found its slot free again.
+        EXPECT_EQ(pSource->GetChannelSlots().begin()->second.size(), 1u) << testCase.m_iLoopCount;
+        m_pWorld->RemoveEntity(pSource->GetOwner());
+    }
+}
+
 TEST_F(AudioTest, SecondPlayWhileTheFirstRunsOpensASecondSlot)
 {
     AudioSource* pSource = AddSource("Blip.ogg");
