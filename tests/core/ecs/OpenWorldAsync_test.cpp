@@ -1,6 +1,6 @@
 // Opening a world in the background: the worker reads and parses the file while the main thread goes
-// on using the resource caches; the entities and components of the world, whose setters load sounds
-// through those caches, are built on the main thread when the open completes.
+// on using the resource caches; the entities and components of the world, whose setters load sounds,
+// models and textures through those caches, are built on the main thread when the open completes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,8 @@
 #include <rttr/registration>
 
 #include "core/ecs/WorldManager.h"
+#include "core/ecs/components/SpriteRenderer.h"
+#include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/audio/AudioFixture.h"
 #include "core/threading/JobManager.h"
 #include "support/InMemoryFileSystem.h"
@@ -47,7 +49,8 @@ std::string WorldWithSounds()
 {
     const std::string sounding =
         R"({"EntityType":"Entity","ID":%,"Name":"Sound %","Components":[{"ComponentType":"AudioSource",)"
-        R"("File":"Blip.ogg"},{"ComponentType":"ThreadProbe","Mark":1}]})";
+        R"("File":"Blip.ogg"},{"ComponentType":"VoxRenderer","File":"Model.vox"},)"
+        R"({"ComponentType":"SpriteRenderer","File":"Sprite.png"},{"ComponentType":"ThreadProbe","Mark":1}]})";
     std::string roots;
     for (int id = 30; id < 34; ++id)
     {
@@ -85,6 +88,8 @@ TEST(OpenWorldAsync, TheWorkerOnlyReadsAndTheMainThreadBuildsTheEntities)
         vUsed.push_back("Used" + std::to_string(vUsed.size()) + ".ogg");
         application.GetResourceManager().GetSound(vUsed.back());
         application.GetResourceManager().GetSound("Blip.ogg");
+        application.GetResourceManager().GetVoxModel("Model.vox");
+        application.GetResourceManager().GetTexture("Sprite.png");
         jobManager.ProcessFinishedJobs();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -103,6 +108,10 @@ TEST(OpenWorldAsync, TheWorkerOnlyReadsAndTheMainThreadBuildsTheEntities)
         if (auto* pSource = pEntity->FindComponent<AudioSource>())
         {
             EXPECT_EQ(pSource->GetFile(), "Blip.ogg");
+            const auto* pModel = pEntity->FindComponent<VoxRenderer>();
+            const auto* pSprite = pEntity->FindComponent<SpriteRenderer>();
+            EXPECT_EQ(pModel ? pModel->GetFile() : "", "Model.vox");
+            EXPECT_EQ(pSprite ? pSprite->GetFile() : "", "Sprite.png");
             ++uiSources;
         }
     }
