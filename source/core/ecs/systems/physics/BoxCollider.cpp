@@ -6,16 +6,11 @@
 #include <string>
 
 #include "core/Logger.h"
-#include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
-
-namespace
-{
-constexpr LogLevel kLogError = 2;
-} // namespace
+#include "core/ecs/WorldServices.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -35,8 +30,8 @@ bool BoxCollider::IsAcceptedSize(const glm::vec3& size) const
     if (bAccepted)
         return true;
     World* pWorld = m_pOwner ? m_pOwner->GetWorld() : nullptr;
-    if (Application* pApplication = pWorld ? pWorld->GetApplication() : nullptr)
-        pApplication->GetLogger().Log(kLogError, "Physics",
+    if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
+        pServices->GetLogger().Log(kLogError, "Physics",
                                       "Box collider size (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
                                           ", " + std::to_string(size.z) + ") refused: each side must be finite and at most " +
                                           std::to_string(static_cast<int>(kMaxSize)));

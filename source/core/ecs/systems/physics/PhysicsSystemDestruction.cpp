@@ -8,7 +8,7 @@
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "core/ecs/systems/physics/AABB.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
-#include "profiler/Profiler.h"
+#include "standins/profiler/Profiler.h"
 
 namespace
 {
