@@ -24,6 +24,19 @@ struct Image
 
 // The render context of a fresh application at the scene's size; shadows as asked.
 std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool bShadows);
+
+// The scene's render context (with shadows) as the application's own, where the running program's
+// physics system finds it.
+class SceneApplication final : public Application
+{
+public:
+    SceneApplication() : m_pContext(CreateContext(*this, true)) { m_pRenderContext = m_pContext.get(); }
+    ~SceneApplication() override { m_pRenderContext = nullptr; }
+    DX12RenderContext& GetContext() { return *m_pContext; }
+
+private:
+    std::unique_ptr<DX12RenderContext> m_pContext;
+};
 // Fills the colour volume, the camera and the frame's records, five particles among them.
 void Build(DX12RenderContext& context);
 // The same without the particles.
