@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/Logger.h"
+#include "core/ecs/WorldServices.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
-#include "core/ecs/WorldServices.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -32,9 +32,9 @@ bool BoxCollider::IsAcceptedSize(const glm::vec3& size) const
     World* pWorld = m_pOwner ? m_pOwner->GetWorld() : nullptr;
     if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
         pServices->GetLogger().Log(kLogError, "Physics",
-                                      "Box collider size (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
-                                          ", " + std::to_string(size.z) + ") refused: each side must be finite and at most " +
-                                          std::to_string(static_cast<int>(kMaxSize)));
+                                   "Box collider size (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
+                                       ", " + std::to_string(size.z) + ") refused: each side must be finite and at most " +
+                                       std::to_string(static_cast<int>(kMaxSize)));
     return false;
 }
 
