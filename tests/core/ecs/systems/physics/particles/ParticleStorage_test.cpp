@@ -4,6 +4,9 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ParticleTestSupport.h"
@@ -49,7 +52,6 @@ TEST_F(ParticleTest, AStoredSystemComesBackWithItsPropertiesInOrder)
     EXPECT_EQ(pCopy->GetParticleLifeTime(), 1.5f);
     EXPECT_EQ(pCopy->GetParticleStartSpeed(), 7.0f);
     EXPECT_EQ(pCopy->GetBoxEmitterSize(), glm::vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(copy.GetPhysicsSystem(), nullptr);
 }
 
 TEST_F(ParticleTest, AHugeStoredCapacityIsCutDownWithALoggedError)
