@@ -1,12 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/application/Application.h"
@@ -16,63 +21,104 @@
 namespace
 {
 constexpr glm::uvec3 kVolume{256, 128, 256};
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
 
-// A 256 x 128 x 256 world: rolling terrain and a grid of boxes on it, seen from above one corner.
-std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float fResolutionScale, bool bShadows)
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+enum class Boxes
+{
+    // One record per box and one for the floor.
+    PerBox,
+    // One record covering the whole volume: nothing for the box bounds to skip.
+    WholeVolume,
+};
+
+VoxelModelRecord MakeRecord(const glm::vec3& lower, const glm::vec3& upper, const glm::vec3& eye)
+{
+    VoxelModelRecord record;
+    const glm::vec3 center = (lower + upper) * 0.5f;
+    const glm::vec3 half = (upper - lower) * 0.5f;
+    std::memcpy(record.m_Position, glm::value_ptr(center), sizeof(record.m_Position));
+    std::memcpy(record.m_HalfExtents, glm::value_ptr(half), sizeof(record.m_HalfExtents));
+    record.m_uiModelHandle = 0;
+    record.m_fCameraDistance = glm::distance(center, eye);
+    return record;
+}
+
+// The comparison scene: a grey floor and 120 boxes of random size, place and colour drawn from
+// the C library's generator seeded with 7, seen from above the middle of one side. The numbers are
+// drawn in the same order as the stand-alone ray march the figures are compared with, so that both
+// draw the same cells.
+std::vector<VoxelModelRecord> FillComparisonScene(uint32_t* pCells, const glm::vec3& eye)
+{
+    auto cell = [pCells](uint32_t x, uint32_t y, uint32_t z) -> uint32_t& {
+        return pCells[x + kVolume.x * (y + kVolume.y * static_cast<size_t>(z))];
+    };
+    for (uint32_t z = 0; z < kVolume.z; ++z)
+        for (uint32_t x = 0; x < kVolume.x; ++x)
+            cell(x, 0, z) = 0xff323232u;
+    std::vector<VoxelModelRecord> records;
+    records.push_back(MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume.x, 1.0f, kVolume.z), eye));
+    std::srand(7);
+    for (int box = 0; box < 120; ++box)
+    {
+        const auto sizeX = static_cast<uint32_t>(4 + std::rand() % 20);
+        const auto sizeY = static_cast<uint32_t>(2 + std::rand() % 30);
+        const auto sizeZ = static_cast<uint32_t>(4 + std::rand() % 20);
+        const auto originX = static_cast<uint32_t>(std::rand() % static_cast<int>(kVolume.x - sizeX));
+        const auto originZ = static_cast<uint32_t>(std::rand() % static_cast<int>(kVolume.z - sizeZ));
+        const uint32_t color = 0xff000000u | (static_cast<uint32_t>(std::rand()) & 0xffffffu);
+        for (uint32_t z = originZ; z < originZ + sizeZ; ++z)
+            for (uint32_t y = 1; y < 1 + sizeY; ++y)
+                for (uint32_t x = originX; x < originX + sizeX; ++x)
+                    cell(x, y, z) = color;
+        records.push_back(MakeRecord(glm::vec3(originX, 1.0f, originZ),
+                                     glm::vec3(originX + sizeX, 1.0f + sizeY, originZ + sizeZ), eye));
+    }
+    // The render system hands the records over nearest first.
+    std::sort(records.begin(), records.end(), [](const VoxelModelRecord& a, const VoxelModelRecord& b) {
+        return a.m_fCameraDistance < b.m_fCameraDistance;
+    });
+    return records;
+}
+
+std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float fResolutionScale, bool bShadows,
+                                               Boxes boxes)
 {
     // The render context compiles the shaders from the working directory.
     std::filesystem::current_path(KM_SOURCE_DIR);
     Settings& settings = application.GetSettings();
-    settings.m_InitialWindowSize = {1280, 720};
+    settings.m_InitialWindowSize = {kWidth, kHeight};
     settings.SetVSyncEnabled(false);
     settings.SetResolutionScale(fResolutionScale);
     settings.SetShadowsEnabled(bShadows);
     auto pContext = std::make_unique<DX12RenderContext>(&application);
     pContext->Initialize();
     pContext->ResizeWorldVolume(kVolume);
-    uint32_t* pCells = pContext->GetColorCells();
-    auto cell = [pCells](uint32_t x, uint32_t y, uint32_t z) -> uint32_t& {
-        return pCells[x + kVolume.x * (y + kVolume.y * z)];
-    };
-    for (uint32_t z = 0; z < kVolume.z; ++z)
-        for (uint32_t x = 0; x < kVolume.x; ++x)
-        {
-            const auto height = static_cast<uint32_t>(6.0f + 4.0f * std::sin(0.05f * x) * std::cos(0.04f * z));
-            for (uint32_t y = 0; y < height; ++y)
-                cell(x, y, z) = 0xff000000u | (60u + y * 8u) << 8 | 50u;
-        }
-    for (uint32_t bz = 0; bz < 8; ++bz)
-        for (uint32_t bx = 0; bx < 8; ++bx)
-        {
-            VoxelModelRecord record;
-            const glm::vec3 center(16.0f + 30.0f * bx, 20.0f, 16.0f + 30.0f * bz);
-            const glm::vec3 half(5.0f, 6.0f + static_cast<float>((bx + bz) % 4) * 2.0f, 5.0f);
-            for (auto z = static_cast<uint32_t>(center.z - half.z); z < static_cast<uint32_t>(center.z + half.z); ++z)
-                for (auto y = static_cast<uint32_t>(center.y - half.y); y < static_cast<uint32_t>(center.y + half.y); ++y)
-                    for (auto x = static_cast<uint32_t>(center.x - half.x); x < static_cast<uint32_t>(center.x + half.x); ++x)
-                        cell(x, y, z) = 0x01000000u | (40u * bx) | (30u * bz) << 16 | 0x8000u;
-            std::memcpy(record.m_Position, glm::value_ptr(center), sizeof(record.m_Position));
-            std::memcpy(record.m_HalfExtents, glm::value_ptr(half), sizeof(record.m_HalfExtents));
-            pContext->SubmitVoxelModel(record);
-        }
-    VoxelModelRecord floor;
-    const glm::vec3 center(128.0f, 7.0f, 128.0f);
-    const glm::vec3 half(128.0f, 7.0f, 128.0f);
-    std::memcpy(floor.m_Position, glm::value_ptr(center), sizeof(floor.m_Position));
-    std::memcpy(floor.m_HalfExtents, glm::value_ptr(half), sizeof(floor.m_HalfExtents));
-    floor.m_uiModelHandle = 0;
-    pContext->SubmitVoxelModel(floor);
+
+    const glm::vec3 eye(128.0f, 110.0f, -40.0f);
+    std::vector<VoxelModelRecord> records = FillComparisonScene(pContext->GetColorCells(), eye);
+    if (boxes == Boxes::WholeVolume)
+        records = {MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume), eye)};
+    for (VoxelModelRecord& record : records)
+        pContext->SubmitVoxelModel(record);
     pContext->SetColorVolumeChanged(true);
 
     CameraBlock& camera = pContext->GetCameraBlock();
-    const glm::vec3 eye(-20.0f, 90.0f, -20.0f);
     const float fov = glm::radians(60.0f);
-    camera.m_View = glm::lookAtLH(eye, glm::vec3(128.0f, 0.0f, 128.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.m_Projection = glm::perspectiveLH_NO(fov, 1280.0f / 720.0f, 0.1f, 1000.0f);
+    const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    camera.m_View = glm::lookAtLH(eye, glm::vec3(128.0f, 0.0f, 120.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.m_Projection = glm::perspectiveLH_NO(fov, aspect, 0.1f, 1000.0f);
     camera.m_ViewProjection = camera.m_Projection * camera.m_View;
     camera.m_CameraWorld = glm::inverse(camera.m_View);
     camera.m_fProjectionYScale = 1.0f / std::tan(fov * 0.5f);
-    camera.m_fAspectRatio = 1280.0f / 720.0f;
+    camera.m_fAspectRatio = aspect;
     camera.m_CameraPosition = glm::vec4(eye, 1.0f);
     pContext->SetFade(1.0f);
     // The first frames upload the records and bring the first voxel image to the screen.
@@ -88,29 +134,60 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
 void BM_VoxelImage(benchmark::State& state)
 {
     Application application;
-    auto pContext = CreateWorld(application, static_cast<float>(state.range(0)) / 100.0f, state.range(1) != 0);
+    const auto boxes = static_cast<Boxes>(state.range(2));
+    auto pContext =
+        CreateWorld(application, static_cast<float>(state.range(0)) / 100.0f, state.range(1) != 0, boxes);
     DXCommandEngine* pVDirect = pContext->GetEngine("VDirect");
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
     {
         pContext->Present();
         pVDirect->WaitForGPU();
         pContext->WaitForGPU();
     }
+    // The software device's threads together: steadier than the wall time on a busy machine.
+    state.counters["cpu ms"] = benchmark::Counter((ProcessCpuSeconds() - cpuBefore) * 1000.0 /
+                                                  static_cast<double>(state.iterations()));
     state.SetLabel(std::string(state.range(1) ? "shadows" : "no shadows") + ", scale " +
-                   std::to_string(state.range(0) / 100.0));
+                   std::to_string(state.range(0) / 100.0) + (boxes == Boxes::WholeVolume ? ", whole-volume box" : ""));
 }
 BENCHMARK(BM_VoxelImage)
-    ->ArgsProduct({{100, 50}, {1, 0}})
-    ->ArgNames({"scale%", "shadows"})
+    ->ArgsProduct({{100, 50}, {1, 0}, {static_cast<int64_t>(Boxes::PerBox), static_cast<int64_t>(Boxes::WholeVolume)}})
+    ->ArgNames({"scale%", "shadows", "whole"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(10);
+
+// The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for.
+void BM_EmptyFrame(benchmark::State& state)
+{
+    Application application;
+    Settings& settings = application.GetSettings();
+    settings.m_InitialWindowSize = {kWidth, kHeight};
+    settings.SetVSyncEnabled(false);
+    std::filesystem::current_path(KM_SOURCE_DIR);
+    DX12RenderContext context(&application);
+    context.Initialize();
+    context.SetFade(1.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        context.Present();
+        context.WaitForGPU();
+    }
+    for (auto _ : state)
+    {
+        context.Clear();
+        context.Present();
+        context.WaitForGPU();
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The whole frame sequence as the main loop runs it, without waiting: frames presented per second.
 void BM_FramesPresented(benchmark::State& state)
 {
     Application application;
-    auto pContext = CreateWorld(application, 1.0f, true);
+    auto pContext = CreateWorld(application, 1.0f, true, Boxes::PerBox);
     int64_t presented = 0;
     for (auto _ : state)
         if (pContext->Present())

@@ -19,7 +19,13 @@ RWBuffer<uint> g_Volume : register(u0);
 Texture2D<float4> g_ParticleColor : register(t1);
 Texture2D<float> g_ParticleDistance : register(t2);
 SamplerState g_PointSampler : register(s0);
+// The box of cells that holds every solid cell (lower corner in words 0-2, upper in 3-5), then
+// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see BrickWord. Only read; bound for unordered access because the shader-resource registers
+// after t2 belong to the model heap's unbounded table.
+RWStructuredBuffer<uint> g_Bricks : register(u1);
 
+static const uint kBrickSize = 8;
+static const uint kBrickHeader = 8;
 static const uint kMaxSteps = 768;
 static const uint kMaxShadowSteps = 384;
 
@@ -30,10 +36,12 @@ struct VoxelVertex
     nointerpolation uint m_uiInstance : INSTANCE;
 };
 
+// The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
+// front of the face is written at the face), so the depth test may run before the pixel stage.
 struct VoxelOutput
 {
     float4 m_Color : SV_Target0;
-    float m_Depth : SV_Depth;
+    float m_Depth : SV_DepthGreaterEqual;
 };
 
 float3 ModelCenter(ModelRecord model)
@@ -83,52 +91,129 @@ float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
     return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
 }
 
+// One axis-aligned grid walk (cells, or bricks of cells) along a ray: the grid cell the ray is in,
+// the ray distance of the next boundary on each axis and the distance between boundaries.
+struct GridWalk
+{
+    int3 m_Cell;
+    float3 m_Next;
+    float3 m_Delta;
+    int3 m_Step;
+};
+
+// Starts a walk at ray distance t in a grid of the given spacing, with the cell kept inside
+// [lowest, highest] so that a start on a far boundary does not leave the range.
+GridWalk BeginWalk(float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
+{
+    GridWalk walk;
+    walk.m_Step = int3(sign(direction));
+    walk.m_Cell = clamp(int3(floor((origin + direction * t) / spacing)), lowest, highest);
+    float3 boundary = (float3(walk.m_Cell) + max(float3(walk.m_Step), 0.0)) * spacing;
+    walk.m_Next = direction == 0.0 ? 1e30 : (boundary - origin) / direction;
+    walk.m_Delta = abs(spacing / direction);
+    return walk;
+}
+
+// Moves the walk into the next cell; returns the ray distance of the boundary crossed and gives
+// the outward normal of the face the new cell is entered through.
+float AdvanceWalk(inout GridWalk walk, out float3 entered)
+{
+    float t;
+    if (walk.m_Next.x < walk.m_Next.y && walk.m_Next.x < walk.m_Next.z)
+    {
+        t = walk.m_Next.x;
+        walk.m_Next.x += walk.m_Delta.x;
+        walk.m_Cell.x += walk.m_Step.x;
+        entered = float3(-walk.m_Step.x, 0.0, 0.0);
+    }
+    else if (walk.m_Next.y < walk.m_Next.z)
+    {
+        t = walk.m_Next.y;
+        walk.m_Next.y += walk.m_Delta.y;
+        walk.m_Cell.y += walk.m_Step.y;
+        entered = float3(0.0, -walk.m_Step.y, 0.0);
+    }
+    else
+    {
+        t = walk.m_Next.z;
+        walk.m_Next.z += walk.m_Delta.z;
+        walk.m_Cell.z += walk.m_Step.z;
+        entered = float3(0.0, 0.0, -walk.m_Step.z);
+    }
+    return t;
+}
+
+uint3 BrickCounts()
+{
+    return (g_VolumeSize.xyz + (kBrickSize - 1u)) / kBrickSize;
+}
+
+// A brick's word: 0 when it is empty or outside the volume, else the lowest and highest solid cell
+// inside it, three bits an axis (lowest from bit 0, highest from bit 9).
+uint BrickWord(int3 brick)
+{
+    uint3 counts = BrickCounts();
+    if (any(brick < 0) || any(brick >= int3(counts)))
+        return 0u;
+    return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))];
+}
+
 // Walks the cells the ray crosses between t0 and t1 (cell space) and stops at the first solid
-// one; only the stretch inside the box is walked, so the space around the models costs nothing.
+// one; only the stretch inside the box is walked, so the space around the models costs nothing,
+// and so is the space outside the box of solid cells; bricks without a solid cell are crossed in
+// one step, and in the others only the box around their solid cells is walked. maxSteps bounds brick and cell steps
+// together.
 bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entryNormal, uint maxSteps,
                 out int3 hitCell, out float hitT, out float3 normal)
 {
     hitCell = int3(0, 0, 0);
     hitT = 0.0;
     normal = float3(0.0, 1.0, 0.0);
-    float3 start = origin + direction * (t0 + 1e-4);
-    int3 cell = int3(floor(start));
-    int3 stepDirection = int3(sign(direction));
-    float3 inverse = abs(1.0 / direction);
-    float3 next = (float3(cell) + max(float3(stepDirection), 0.0) - start) / direction;
-    next = (t0 + 1e-4) + (direction == 0.0 ? 1e30 : next);
+    float3 occupiedLower = float3(g_Bricks[0], g_Bricks[1], g_Bricks[2]);
+    float3 occupiedUpper = float3(g_Bricks[3], g_Bricks[4], g_Bricks[5]);
+    float2 occupied = IntersectBox(origin, direction, occupiedLower, occupiedUpper);
+    if (occupied.x > t0)
+    {
+        t0 = occupied.x;
+        entryNormal = EntryNormal(origin, direction, occupiedLower, occupiedUpper);
+    }
+    t1 = min(t1, occupied.y);
+    if (t0 > t1)
+        return false;
+    int3 lastBrick = int3(BrickCounts()) - 1;
+    GridWalk bricks = BeginWalk(origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
     float t = t0;
     float3 entered = entryNormal;
-    for (uint step = 0; step < maxSteps && t <= t1; ++step)
+    uint steps = 0;
+    while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
     {
-        if (IsSolid(cell))
+        ++steps;
+        uint word = BrickWord(bricks.m_Cell);
+        if (word != 0u)
         {
-            hitCell = cell;
-            hitT = t;
-            normal = entered;
-            return true;
+            // Only the box of the brick's solid cells is walked, from where the ray enters it.
+            int3 corner = bricks.m_Cell * int(kBrickSize);
+            int3 lowest = corner + int3(word & 7u, (word >> 3) & 7u, (word >> 6) & 7u);
+            int3 highest = corner + int3((word >> 9) & 7u, (word >> 12) & 7u, (word >> 15) & 7u);
+            float2 solid = IntersectBox(origin, direction, float3(lowest), float3(highest + 1));
+            float cellT = max(t, solid.x);
+            float cellEnd = min(t1, solid.y);
+            float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
+            GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
+            while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
+            {
+                ++steps;
+                if (IsSolid(cells.m_Cell))
+                {
+                    hitCell = cells.m_Cell;
+                    hitT = cellT;
+                    normal = cellEntered;
+                    return true;
+                }
+                cellT = AdvanceWalk(cells, cellEntered);
+            }
         }
-        if (next.x < next.y && next.x < next.z)
-        {
-            t = next.x;
-            next.x += inverse.x;
-            cell.x += stepDirection.x;
-            entered = float3(-stepDirection.x, 0.0, 0.0);
-        }
-        else if (next.y < next.z)
-        {
-            t = next.y;
-            next.y += inverse.y;
-            cell.y += stepDirection.y;
-            entered = float3(0.0, -stepDirection.y, 0.0);
-        }
-        else
-        {
-            t = next.z;
-            next.z += inverse.z;
-            cell.z += stepDirection.z;
-            entered = float3(0.0, 0.0, -stepDirection.z);
-        }
+        t = AdvanceWalk(bricks, entered);
     }
     return false;
 }
@@ -136,13 +221,12 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
 // True when something in the volume lies between the point and the light.
 bool InShadow(float3 surface)
 {
+    // The walk keeps to the box of solid cells, which lies inside the volume: no bound of its own.
     float3 direction = -normalize(g_LightDirection.xyz);
-    float2 span = IntersectBox(surface, direction, float3(0.0, 0.0, 0.0), float3(g_VolumeSize.xyz));
     int3 cell;
     float t;
     float3 normal;
-    return MarchCells(surface, direction, max(span.x, 0.0), span.y, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t,
-                      normal);
+    return MarchCells(surface, direction, 0.0, 1e30, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t, normal);
 }
 
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
@@ -173,7 +257,8 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
     {
         output.m_Color = float4(particleColor.rgb, 1.0);
-        output.m_Depth = DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset));
+        output.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
+                             input.m_Position.z);
         return output;
     }
     if (!bHit)
@@ -182,13 +267,18 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float4 albedo = CellColor(cell);
     float3 hitPoint = origin + direction * t;
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
-    if (bShadows && light > 0.0 && InShadow(hitPoint + normal * 0.01))
-        light = 0.0;
+    // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
+    // shadow walk must run only where it can change the light.
+    if (bShadows && light > 0.0)
+    {
+        if (InShadow(hitPoint + normal * 0.01))
+            light = 0.0;
+    }
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
     output.m_Color = float4(saturate(color), 1.0);
-    output.m_Depth = DepthOf(hitPoint + g_VolumeOrigin.xyz);
+    output.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
     return output;
 }
 #endif

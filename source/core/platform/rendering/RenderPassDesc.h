@@ -25,8 +25,14 @@ struct RenderPassDesc
     std::vector<dx::Format> m_vTargetFormats{dx::Format::R8G8B8A8Unorm};
     Shader* m_pVertexShader = nullptr;
     Shader* m_pPixelShader = nullptr;
+    // Further pixel shaders over the same bindings, each built into a pipeline of its own, for a
+    // pass that picks one per frame (variant 0 is m_pPixelShader).
+    std::vector<Shader*> m_vVariantPixelShaders;
     std::vector<DXView*> m_vInputViews;
     std::vector<DXBuffer*> m_vBuffers;
+    // Bound like m_vBuffers but after every other resource, so that a pass adding one keeps the
+    // numbers of the root parameters before it.
+    std::vector<DXBuffer*> m_vTrailingBuffers;
     std::vector<DXStructuredBuffer*> m_vStructuredBuffers;
     std::vector<Sampler*> m_vSamplers;
     uint32_t m_uiRenderViewCount = 1;

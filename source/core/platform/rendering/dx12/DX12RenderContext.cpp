@@ -248,8 +248,10 @@ void DX12RenderContext::CreatePasses()
     pVoxelPass->NextFrame();
     pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
     pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
+    Shader* pVoxelImageOnly = compile("PostProcessing.ps", ShaderType::Pixel);
+    Shader* pSkyOnly = compile("PostProcessing.Sky.ps", ShaderType::Pixel);
     m_mPasses["Post Processing"] = new PostProcessingPass(
-        this, pVertex, pPixel, pLinear, pCameraData,
+        this, pVertex, {pPixel, pVoxelImageOnly, pSkyOnly}, pLinear, pCameraData,
         {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
 
     WarmUpPasses();
@@ -270,6 +272,9 @@ void DX12RenderContext::WarmUpPasses()
 
 void DX12RenderContext::CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel)
 {
+    if (!pVoxel->HasDrawn() && !m_bShownVoxelImageDrawn)
+        return;
+    m_bShownVoxelImageDrawn = pVoxel->HasDrawn();
     DXView* pRendered = pVoxel->GetRenderTarget(0);
     pVoxel->NextFrame();
     DXView* pShown = pVoxel->GetRenderTarget(0);
@@ -409,6 +414,8 @@ bool DX12RenderContext::RenderFrame()
             pAABBData->SetData(m_vVoxelModels.data(), sizeof(VoxelModelRecord),
                                static_cast<uint32_t>(m_vVoxelModels.size()));
             pAABBData->Upload();
+            if (pVoxel)
+                static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
             // Lowered only here: a change made while the voxel image was busy is uploaded with the
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
@@ -462,6 +469,8 @@ bool DX12RenderContext::RenderFrame()
         if (pUI)
             pUI->End(pDirect);
         pDirect->FlushBarriers();
+        const bool bOverlays = (pUI && pUI->HasDrawn()) || (pDebugPass && pDebugPass->HasDrawn());
+        static_cast<PostProcessingPass*>(pPost)->ChooseLayers(m_bShownVoxelImageDrawn, bOverlays);
         pPost->Render(pDirect);
         DXImContext* pImContext = m_pPlatform ? dynamic_cast<DXImContext*>(m_pPlatform->GetImguiSystem().GetRenderBackEnd())
                                               : nullptr;

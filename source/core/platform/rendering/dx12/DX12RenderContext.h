@@ -46,7 +46,8 @@ private:
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
     void WarmUpPasses();
-    // Copies the image the voxel pass finished into the frame the screen samples.
+    // Copies the image the voxel pass finished into the frame the screen samples; once both are
+    // clear there is nothing to copy.
     void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
@@ -55,4 +56,6 @@ private:
     dx::Ref<dx::Resource> m_pBackBuffers[2];
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
+    // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
+    bool m_bShownVoxelImageDrawn = true;
 };

@@ -54,6 +54,7 @@ DXRenderPass::~DXRenderPass()
     m_pShaderResourceHeap = nullptr;
     m_pRenderTargetHeap.Reset();
     m_pDepthHeap.Reset();
+    m_vVariantPipelines.clear();
     m_pPipelineState.Reset();
     m_pRootSignature.Reset();
     for (DXView* pView : m_vTargets)
@@ -103,7 +104,7 @@ void DXRenderPass::Build(const RenderPassDesc& desc)
     ReleaseSlots();
     m_Data = desc;
     m_mRootParameterIndices.clear();
-    m_vBufferParameters.clear();
+    m_vBufferBindings.clear();
     m_vStructuredBindings.clear();
     m_vInputViewBindings.clear();
     m_vUnboundedParameters.clear();
@@ -149,17 +150,20 @@ void DXRenderPass::BuildRootSignature()
     uint32_t t = 0;
     uint32_t u = 0;
 
-    for (DXBuffer* pBuffer : m_Data.m_vBuffers)
-    {
-        const uint32_t index = ParameterIndex(pBuffer->GetName());
-        m_vBufferParameters.push_back(index);
-        if (pBuffer->GetKind() == BufferKind::Constant)
-            place(index, RootDescriptor(dx::RootParameterType::Cbv, b++));
-        else if (pBuffer->GetUsage() == BufferUsage::ReadWrite)
-            place(index, RootDescriptor(dx::RootParameterType::Uav, u++));
-        else
-            place(index, RootDescriptor(dx::RootParameterType::Srv, t++));
-    }
+    auto placeBuffers = [&](const std::vector<DXBuffer*>& vBuffers) {
+        for (const DXBuffer* pBuffer : vBuffers)
+        {
+            const uint32_t index = ParameterIndex(pBuffer->GetName());
+            m_vBufferBindings.emplace_back(pBuffer, index);
+            if (pBuffer->GetKind() == BufferKind::Constant)
+                place(index, RootDescriptor(dx::RootParameterType::Cbv, b++));
+            else if (pBuffer->GetUsage() == BufferUsage::ReadWrite)
+                place(index, RootDescriptor(dx::RootParameterType::Uav, u++));
+            else
+                place(index, RootDescriptor(dx::RootParameterType::Srv, t++));
+        }
+    };
+    placeBuffers(m_Data.m_vBuffers);
 
     for (DXStructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
     {
@@ -196,6 +200,7 @@ void DXRenderPass::BuildRootSignature()
                                 dx::kRangeFlagDescriptorsVolatile, dx::ShaderVisibility::All));
         m_vUnboundedParameters.push_back(index);
     }
+    placeBuffers(m_Data.m_vTrailingBuffers);
 
     dx::RootSignatureDesc desc;
     desc.m_Version = pDevice->GetHighestRootSignatureVersion();
@@ -306,16 +311,26 @@ void DXRenderPass::BuildTargets()
 
 void DXRenderPass::BuildPipelineState()
 {
+    m_pPipelineState.Reset();
+    m_vVariantPipelines.clear();
+    m_uiVariant = 0;
     if (!m_Data.m_pVertexShader || !m_Data.m_pVertexShader->m_pCode)
     {
         KM_ASSERT(false, "A pass needs a compiled vertex shader");
         return;
     }
+    m_pPipelineState = CreatePipelineState(m_Data.m_pPixelShader);
+    for (const Shader* pShader : m_Data.m_vVariantPixelShaders)
+        m_vVariantPipelines.push_back(CreatePipelineState(pShader));
+}
+
+dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const Shader* pPixelShader) const
+{
     dx::GraphicsPipelineStateDesc desc;
     desc.m_pRootSignature = m_pRootSignature.Get();
     desc.m_VS = {m_Data.m_pVertexShader->m_pCode->GetBufferPointer(), m_Data.m_pVertexShader->m_pCode->GetBufferSize()};
-    if (m_Data.m_pPixelShader && m_Data.m_pPixelShader->m_pCode)
-        desc.m_PS = {m_Data.m_pPixelShader->m_pCode->GetBufferPointer(), m_Data.m_pPixelShader->m_pCode->GetBufferSize()};
+    if (pPixelShader && pPixelShader->m_pCode)
+        desc.m_PS = {pPixelShader->m_pCode->GetBufferPointer(), pPixelShader->m_pCode->GetBufferSize()};
     if (m_Data.m_bAlphaBlend)
     {
         dx::RenderTargetBlendDesc& blend = desc.m_BlendState.m_RenderTarget[0];
@@ -343,7 +358,14 @@ void DXRenderPass::BuildPipelineState()
                                   : view < m_Data.m_vTargetFormats.size() ? m_Data.m_vTargetFormats[view]
                                                                           : dx::Format::R8G8B8A8Unorm;
     desc.m_DSVFormat = m_Data.m_bDepth ? m_Data.m_DepthFormat : dx::Format::Unknown;
-    CheckHResult(m_pDXContext->GetDevice()->CreateGraphicsPipelineState(desc, m_pPipelineState.ReleaseAndGetAddressOf()));
+    dx::Ref<dx::PipelineState> pState;
+    CheckHResult(m_pDXContext->GetDevice()->CreateGraphicsPipelineState(desc, pState.ReleaseAndGetAddressOf()));
+    return pState;
+}
+
+void DXRenderPass::SelectVariant(uint32_t uiVariant)
+{
+    m_uiVariant = uiVariant <= m_vVariantPipelines.size() ? uiVariant : 0;
 }
 
 dx::CpuDescriptorHandle DXRenderPass::GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const
@@ -440,10 +462,11 @@ void DXRenderPass::Render(CommandEngine* pEngine)
         }
         return;
     }
-    if (!m_pPipelineState)
+    dx::PipelineState* pState = m_uiVariant == 0 ? m_pPipelineState.Get() : m_vVariantPipelines[m_uiVariant - 1].Get();
+    if (!pState)
         return;
     dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
-    pList->SetPipelineState(m_pPipelineState.Get());
+    pList->SetPipelineState(pState);
     pList->SetGraphicsRootSignature(m_pRootSignature.Get());
     if (m_pShaderResourceHeap)
     {
@@ -472,10 +495,8 @@ void DXRenderPass::Render(CommandEngine* pEngine)
         ClearTargets(pEngine);
 
     pList->IASetPrimitiveTopology(m_Data.m_Topology);
-    for (size_t index = 0; index < m_Data.m_vBuffers.size(); ++index)
+    for (const auto& [pBuffer, parameter] : m_vBufferBindings)
     {
-        const DXBuffer* pBuffer = m_Data.m_vBuffers[index];
-        const uint32_t parameter = m_vBufferParameters[index];
         if (pBuffer->GetKind() == BufferKind::Constant)
             pList->SetGraphicsRootConstantBufferView(parameter, pBuffer->GetGpuAddress());
         else if (pBuffer->GetKind() == BufferKind::Structured && pBuffer->GetUsage() == BufferUsage::ReadOnly)
@@ -544,11 +565,17 @@ void DXRenderPass::OnResize(const glm::uvec2&)
 void DXRenderPass::WarmUp(CommandEngine* pEngine)
 {
     const uint32_t instances = m_Data.m_uiInstanceCount;
+    const uint32_t selected = m_uiVariant;
     m_Data.m_uiInstanceCount = 1;
-    DXRenderPass::Begin(pEngine);
-    pEngine->FlushBarriers();
-    Render(pEngine);
-    End(pEngine);
-    pEngine->FlushBarriers();
+    for (uint32_t variant = 0; variant <= m_vVariantPipelines.size(); ++variant)
+    {
+        m_uiVariant = variant;
+        DXRenderPass::Begin(pEngine);
+        pEngine->FlushBarriers();
+        Render(pEngine);
+        End(pEngine);
+        pEngine->FlushBarriers();
+    }
+    m_uiVariant = selected;
     m_Data.m_uiInstanceCount = instances;
 }

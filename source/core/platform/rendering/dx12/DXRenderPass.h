@@ -30,9 +30,12 @@ public:
     dx::CpuDescriptorHandle GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const override;
     DXView* GetSwapChainTarget(uint32_t uiIndex) override;
 
-    // Records one draw of a single instance so that the driver compiles the pipeline's code now;
-    // the next frame with nothing to draw clears the targets again.
+    // Records one draw of a single instance with every pipeline variant so that the driver
+    // compiles their code now; the next frame with nothing to draw clears the targets again.
     void WarmUp(CommandEngine* pEngine);
+    // The pipeline the next draws use: 0 for the pass's own pixel shader, 1 on for its variants.
+    void SelectVariant(uint32_t uiVariant);
+    uint32_t GetSelectedVariant() const { return m_uiVariant; }
 
     // Passes that bind a shared heap set it before they are built.
     void SetShaderResourceHeap(DXDescriptorHeap* pHeap) { m_pShaderResourceHeap = pHeap; }
@@ -52,11 +55,14 @@ private:
     void BuildRootSignature();
     void BuildTargets();
     void BuildPipelineState();
+    dx::Ref<dx::PipelineState> CreatePipelineState(const Shader* pPixelShader) const;
     void ReleaseSlots();
 
     DX12RenderContext* m_pDXContext;
     dx::Ref<dx::RootSignature> m_pRootSignature;
     dx::Ref<dx::PipelineState> m_pPipelineState;
+    std::vector<dx::Ref<dx::PipelineState>> m_vVariantPipelines;
+    uint32_t m_uiVariant = 0;
     std::vector<uint32_t> m_vAllocatedSlots;
     DXDescriptorHeap* m_pShaderResourceHeap = nullptr;
     bool m_bOwnsHeap = false;
@@ -74,7 +80,7 @@ private:
         bool m_bTable;
         bool m_bUav;
     };
-    std::vector<uint32_t> m_vBufferParameters;
+    std::vector<std::pair<const DXBuffer*, uint32_t>> m_vBufferBindings;
     std::vector<StructuredBinding> m_vStructuredBindings;
     std::vector<std::pair<uint32_t, uint32_t>> m_vInputViewBindings;
     std::vector<uint32_t> m_vUnboundedParameters;

@@ -59,6 +59,21 @@ std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool 
     return pContext;
 }
 
+void PlaceCamera(DX12RenderContext& context, const glm::vec3& eye, const glm::vec3& target)
+{
+    CameraBlock& camera = context.GetCameraBlock();
+    const float fov = glm::radians(60.0f);
+    const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    camera.m_View = glm::lookAtLH(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.m_Projection = glm::perspectiveLH_NO(fov, aspect, 0.1f, 500.0f);
+    camera.m_ViewProjection = camera.m_Projection * camera.m_View;
+    camera.m_CameraWorld = glm::inverse(camera.m_View);
+    camera.m_fProjectionYScale = 1.0f / std::tan(fov * 0.5f);
+    camera.m_fAspectRatio = aspect;
+    camera.m_CameraPosition = glm::vec4(eye, 1.0f);
+    camera.m_VolumeOrigin = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 void Build(DX12RenderContext& context)
 {
     BuildScenery(context);
@@ -90,19 +105,7 @@ void BuildScenery(DX12RenderContext& context)
     FillBox(context, {30, 2, 8}, {34, 16, 12}, Pack(230, 200, 70, 1));
     context.SetColorVolumeChanged(true);
 
-    CameraBlock& camera = context.GetCameraBlock();
-    const glm::vec3 eye(6.0f, 30.0f, 60.0f);
-    const glm::vec3 target(24.0f, 2.0f, 18.0f);
-    const float fov = glm::radians(60.0f);
-    const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-    camera.m_View = glm::lookAtLH(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.m_Projection = glm::perspectiveLH_NO(fov, aspect, 0.1f, 500.0f);
-    camera.m_ViewProjection = camera.m_Projection * camera.m_View;
-    camera.m_CameraWorld = glm::inverse(camera.m_View);
-    camera.m_fProjectionYScale = 1.0f / std::tan(fov * 0.5f);
-    camera.m_fAspectRatio = aspect;
-    camera.m_CameraPosition = glm::vec4(eye, 1.0f);
-    camera.m_VolumeOrigin = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    PlaceCamera(context, glm::vec3(6.0f, 30.0f, 60.0f), glm::vec3(24.0f, 2.0f, 18.0f));
 
     SubmitBox(context, {8, 2, 10}, {16, 8, 18}, 0xFFFFFFFFu);
     SubmitBox(context, {26, 2, 24}, {34, 6, 30}, 0xFFFFFFFFu);

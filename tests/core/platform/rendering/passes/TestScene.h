@@ -24,6 +24,8 @@ struct Image
 
 // The render context of a fresh application at the scene's size; shadows as asked.
 std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool bShadows);
+// A 60-degree perspective camera at the scene's aspect, looking from the eye at the target.
+void PlaceCamera(DX12RenderContext& context, const glm::vec3& eye, const glm::vec3& target);
 
 // The scene's render context (with shadows) as the application's own, where the running program's
 // physics system finds it.
@@ -37,6 +39,7 @@ public:
 private:
     std::unique_ptr<DX12RenderContext> m_pContext;
 };
+
 // Fills the colour volume, the camera and the frame's records, five particles among them.
 void Build(DX12RenderContext& context);
 // The same without the particles.

@@ -2,9 +2,19 @@
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 
-PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader,
-                                       Sampler* pLinearSampler, DXBuffer* pCameraData,
-                                       const std::vector<DXView*>& vInputViews)
+namespace
+{
+enum Variant : uint32_t
+{
+    kAllLayers = 0,
+    kVoxelImageOnly = 1,
+    kSkyOnly = 2,
+};
+} // namespace
+
+PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader,
+                                       const PixelShaders& pixelShaders, Sampler* pLinearSampler,
+                                       DXBuffer* pCameraData, const std::vector<DXView*>& vInputViews)
     : DXRenderPass(pContext)
 {
     RenderPassDesc desc;
@@ -12,7 +22,8 @@ PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVer
     desc.m_OutputState = dx::kStatePresent;
     desc.m_vTargetFormats = {dx::Format::R8G8B8A8Unorm};
     desc.m_pVertexShader = pVertexShader;
-    desc.m_pPixelShader = pPixelShader;
+    desc.m_pPixelShader = pixelShaders.m_pAllLayers;
+    desc.m_vVariantPixelShaders = {pixelShaders.m_pVoxelImageOnly, pixelShaders.m_pSkyOnly};
     desc.m_vBuffers = {pCameraData};
     desc.m_vInputViews = vInputViews;
     desc.m_vSamplers = {pLinearSampler};
@@ -20,4 +31,12 @@ PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVer
     desc.m_uiInstanceCount = 1;
     desc.m_bClear = false;
     Build(desc);
+}
+
+void PostProcessingPass::ChooseLayers(bool bVoxelImage, bool bOverlays)
+{
+    if (bOverlays)
+        SelectVariant(kAllLayers);
+    else
+        SelectVariant(bVoxelImage ? kVoxelImageOnly : kSkyOnly);
 }

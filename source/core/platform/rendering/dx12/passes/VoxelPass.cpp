@@ -8,14 +8,24 @@
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
                      DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
                      DXView* pParticleColor, DXView* pParticleDistance)
-    : DXRenderPass(pContext), m_pModelData(pModelData)
+    : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr)
 {
+    BufferDesc bricks;
+    bricks.m_Kind = BufferKind::Structured;
+    // Bound as an unordered-access root descriptor: the shader-resource registers after the
+    // particle targets belong to the unbounded table.
+    bricks.m_Usage = BufferUsage::ReadWrite;
+    bricks.m_sName = "Brick Occupancy";
+    m_pBrickData = new DXBuffer(pContext, bricks);
+    UpdateOccupancy(nullptr, glm::uvec3(0u));
+
     RenderPassDesc desc;
     desc.m_sName = "Voxel";
     desc.m_Topology = dx::PrimitiveTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData, pModelData};
+    desc.m_vTrailingBuffers = {m_pBrickData};
     desc.m_vStructuredBuffers = {pColorVolume};
     desc.m_vInputViews = {pParticleColor, pParticleDistance};
     desc.m_vSamplers = {pPointSampler};
@@ -31,8 +41,25 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     Build(desc);
 }
 
+VoxelPass::~VoxelPass()
+{
+    delete m_pBrickData;
+}
+
+void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize)
+{
+    m_Occupancy.Rebuild(puiCells, volumeSize);
+    const std::vector<uint32_t>& words = m_Occupancy.GetWords();
+    m_pBrickData->Reset();
+    m_pBrickData->SetData(words.data(), sizeof(uint32_t), static_cast<uint32_t>(words.size()));
+    m_pBrickData->Upload();
+}
+
 void VoxelPass::Begin(CommandEngine* pEngine)
 {
+    // A resized volume starts empty; its bricks must match the size the shaders index with.
+    if (m_Occupancy.GetVolumeSize() != m_pContext->GetVolumeSize())
+        UpdateOccupancy(m_pContext->GetColorCells(), m_pContext->GetVolumeSize());
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
     DXRenderPass::Begin(pEngine);
 }

@@ -1,0 +1,41 @@
+// Post processing, shared by its pixel stages: every pixel of the back buffer gets the finished
+// voxel image (scaled up from its render resolution, with a sky where no voxel was drawn), the
+// debug lines and then the UI blended over it by their alpha, and the screen fade on top of all.
+// Each stage leaves out the layers that hold nothing this frame: the software device pays for every
+// texture read of every pixel, even one that a branch skips.
+#ifndef KESTAMOR_POST_PROCESSING_HLSLI
+#define KESTAMOR_POST_PROCESSING_HLSLI
+#include "Common.hlsli"
+
+Texture2D<float4> g_VoxelImage : register(t0);
+Texture2D<float4> g_Interface : register(t1);
+Texture2D<float4> g_DebugLines : register(t2);
+SamplerState g_LinearSampler : register(s0);
+
+struct ScreenVertex
+{
+    float4 m_Position : SV_Position;
+    float2 m_Uv : TEXCOORD0;
+};
+
+float4 Compose(ScreenVertex input, bool bVoxelImage, bool bOverlays)
+{
+    float2 uv = input.m_Position.xy / g_RenderInfo.xy;
+    float3 color = lerp(float3(0.62, 0.75, 0.90), float3(0.30, 0.45, 0.70), uv.y);
+    if (bVoxelImage)
+    {
+        float4 voxel = g_VoxelImage.Sample(g_LinearSampler, uv);
+        color = lerp(color, voxel.rgb / max(voxel.a, 1e-4), saturate(voxel.a));
+    }
+    if (bOverlays)
+    {
+        // The debug lines and the UI are drawn at the screen's size: one texel a pixel.
+        int3 texel = int3(input.m_Position.xy, 0);
+        float4 debug = g_DebugLines.Load(texel);
+        color = lerp(color, debug.rgb, saturate(debug.a));
+        float4 ui = g_Interface.Load(texel);
+        color = lerp(color, ui.rgb, saturate(ui.a));
+    }
+    return float4(color * saturate(g_Fade), 1.0);
+}
+#endif

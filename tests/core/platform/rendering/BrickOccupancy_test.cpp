@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/platform/rendering/BrickOccupancy.h"
+
+namespace
+{
+constexpr uint32_t kHeader = BrickOccupancy::kHeaderWords;
+
+std::vector<uint32_t> OccupiedBox(const BrickOccupancy& occupancy)
+{
+    const std::vector<uint32_t>& words = occupancy.GetWords();
+    return {words.begin(), words.begin() + 6};
+}
+
+// The in-brick corners of a brick's solid cells: lowest x, y, z, then highest x, y, z.
+std::vector<uint32_t> SolidCellsOf(const BrickOccupancy& occupancy, uint32_t uiBrick)
+{
+    const uint32_t word = occupancy.GetWords()[kHeader + uiBrick];
+    EXPECT_NE(word & BrickOccupancy::kOccupiedBit, 0u);
+    std::vector<uint32_t> corners;
+    for (uint32_t field = 0; field < 6; ++field)
+        corners.push_back((word >> (3 * field)) & 7u);
+    return corners;
+}
+
+std::vector<uint32_t> OccupiedBricks(const BrickOccupancy& occupancy)
+{
+    std::vector<uint32_t> bricks;
+    const std::vector<uint32_t>& words = occupancy.GetWords();
+    for (size_t index = kHeader; index < words.size(); ++index)
+        if (words[index] != 0u)
+            bricks.push_back(static_cast<uint32_t>(index - kHeader));
+    return bricks;
+}
+} // namespace
+
+// A volume whose sides are no multiple of the brick size: the partial bricks at the far edges
+// count, and the occupied box stops at the volume's side, not at the brick's.
+TEST(BrickOccupancy, PartialBricksAtTheFarEdgesAndTheBoxOfSolidCells)
+{
+    const glm::uvec3 size{10, 9, 17};
+    std::vector<uint32_t> cells(size.x * size.y * size.z, 0u);
+    auto cell = [&](uint32_t x, uint32_t y, uint32_t z) -> uint32_t& { return cells[x + size.x * (y + size.y * z)]; };
+    cell(9, 8, 16) = 0xff0000ffu;
+    cell(3, 2, 1) = 0x01000000u;
+
+    BrickOccupancy occupancy;
+    occupancy.Rebuild(cells.data(), size);
+    EXPECT_EQ(occupancy.GetBrickCounts(), glm::uvec3(2, 2, 3));
+    ASSERT_EQ(occupancy.GetWords().size(), kHeader + 12u);
+    // Brick (0, 0, 0) and brick (1, 1, 2), x fastest.
+    EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{0u, 1u + 2u * (1u + 2u * 2u)}));
+    EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>{0, 0, 0, 10, 9, 17}));
+    // Each occupied brick keeps the lowest and highest solid cell inside it.
+    EXPECT_EQ(SolidCellsOf(occupancy, 11), (std::vector<uint32_t>{1, 0, 0, 1, 0, 0}));
+    cell(0, 5, 7) = 0xff00ff00u;
+    occupancy.Rebuild(cells.data(), size);
+    EXPECT_EQ(SolidCellsOf(occupancy, 0), (std::vector<uint32_t>{0, 2, 1, 3, 5, 7}));
+    cell(0, 5, 7) = 0u;
+
+    // A rebuild forgets bricks that were emptied.
+    cell(3, 2, 1) = 0u;
+    occupancy.Rebuild(cells.data(), size);
+    EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{11u}));
+    EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>{8, 8, 16, 10, 9, 17}));
+}
+
+TEST(BrickOccupancy, EmptyAndMissingVolumesHaveNoBricksAndAnEmptyBox)
+{
+    const glm::uvec3 size{16, 8, 8};
+    const std::vector<uint32_t> cells(size.x * size.y * size.z, 0u);
+    struct Case
+    {
+        const uint32_t* m_puiCells;
+        glm::uvec3 m_Size;
+    };
+    for (const Case& entry : {Case{cells.data(), size}, Case{nullptr, size}, Case{nullptr, glm::uvec3(0u)}})
+    {
+        BrickOccupancy occupancy;
+        occupancy.Rebuild(entry.m_puiCells, entry.m_Size);
+        EXPECT_TRUE(OccupiedBricks(occupancy).empty());
+        EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>(6, 0u)));
+        EXPECT_GE(occupancy.GetWords().size(), kHeader) << "the header is always there to upload";
+    }
+}

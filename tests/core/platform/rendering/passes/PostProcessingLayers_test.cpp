@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "TestScene.h"
+
+namespace
+{
+// The sky the screen shows where nothing was drawn: a vertical blend between two blues.
+int SkyChannel(uint32_t uiRow, uint32_t uiChannel)
+{
+    const float top[3] = {0.62f, 0.75f, 0.90f};
+    const float bottom[3] = {0.30f, 0.45f, 0.70f};
+    const float share = (static_cast<float>(uiRow) + 0.5f) / static_cast<float>(scene::kHeight);
+    return static_cast<int>(std::lround((top[uiChannel] + (bottom[uiChannel] - top[uiChannel]) * share) * 255.0f));
+}
+
+// Once the world, the sprites and the debug lines are gone, every pixel is sky again: the layers
+// the screen stops reading were cleared and no stale voxel image stays on screen.
+TEST(PostProcessingLayers, TheScreenReturnsToTheSkyWhenEveryLayerEmpties)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, true);
+    scene::Build(*pContext);
+    const scene::Image drawn = scene::RenderFrames(*pContext);
+    ASSERT_EQ(drawn.m_uiWidth, scene::kWidth);
+
+    pContext->Clear();
+    pContext->ClearSprites();
+    pContext->SetParticleCount(0);
+    pContext->SetColorVolumeChanged(true);
+    const scene::Image empty = scene::RenderFrames(*pContext);
+    ASSERT_EQ(empty.m_uiWidth, scene::kWidth);
+    long wrong = 0;
+    for (uint32_t row = 0; row < scene::kHeight; ++row)
+        for (uint32_t column = 0; column < scene::kWidth; ++column)
+            for (uint32_t channel = 0; channel < 3; ++channel)
+            {
+                const int value = empty.m_vPixels[(row * scene::kWidth + column) * 4 + channel];
+                if (std::abs(value - SkyChannel(row, channel)) > 2)
+                    ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(scene::DifferingShare(drawn, empty, 12), 0.3) << "the scene covered much of the sky before";
+}
+} // namespace

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "TestScene.h"
+
+namespace
+{
+struct Box
+{
+    glm::vec3 m_Lower;
+    glm::vec3 m_Upper;
+};
+
+// The scene's cells seen from inside the volume, drawn through the given records.
+scene::Image DrawFromInside(const std::vector<Box>& vBoxes)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, true);
+    scene::Build(*pContext);
+    pContext->Clear();
+    pContext->ClearSprites();
+    pContext->SetParticleCount(0);
+    for (const Box& box : vBoxes)
+    {
+        VoxelModelRecord record;
+        const glm::vec3 center = (box.m_Lower + box.m_Upper) * 0.5f;
+        const glm::vec3 half = (box.m_Upper - box.m_Lower) * 0.5f;
+        std::memcpy(record.m_Position, glm::value_ptr(center), sizeof(record.m_Position));
+        std::memcpy(record.m_HalfExtents, glm::value_ptr(half), sizeof(record.m_HalfExtents));
+        pContext->SubmitVoxelModel(record);
+    }
+    pContext->SetColorVolumeChanged(true);
+
+    scene::PlaceCamera(*pContext, glm::vec3(24.0f, 14.0f, 44.0f), glm::vec3(24.0f, 2.0f, 10.0f));
+    return scene::RenderFrames(*pContext);
+}
+
+// A camera inside a record's box sees the same cells as through boxes it is outside of: the box
+// around the camera and the boxes facing it are drawn differently, and both must find every voxel
+// and keep the nearest.
+TEST(VoxelBoxes, ABoxAroundTheCameraShowsWhatBoxesFacingItShow)
+{
+    const scene::Image whole = DrawFromInside({{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 48.0f)}});
+    // The camera's half first, as the records come nearest first.
+    const scene::Image halves = DrawFromInside({{glm::vec3(0.0f, 0.0f, 24.0f), glm::vec3(48.0f, 24.0f, 48.0f)},
+                                                {glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 24.0f)}});
+    // Each half drawn with the camera outside it: the far half only, then the far half behind
+    // a near slab the camera is outside of too.
+    const scene::Image facing = DrawFromInside({{glm::vec3(0.0f, 0.0f, 40.0f), glm::vec3(48.0f, 24.0f, 42.0f)},
+                                                {glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 40.0f)}});
+    ASSERT_EQ(whole.m_uiWidth, scene::kWidth);
+    EXPECT_LT(scene::DifferingShare(whole, halves, 4), 0.001);
+    EXPECT_LT(scene::DifferingShare(whole, facing, 4), 0.001);
+}
+} // namespace
