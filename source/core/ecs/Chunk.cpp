@@ -1,5 +1,8 @@
 #include "core/ecs/Chunk.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
 #include "core/serialization/JsonSerializer.h"
@@ -34,17 +37,46 @@ bool HasStoredId(const rapidjson::Value& document, uint64_t& outId)
     outId = id->value.GetUint64();
     return true;
 }
+
+// The ids of the entity and of all its descendants.
+void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
+{
+    std::vector<const Entity*> vStack{&root};
+    while (!vStack.empty())
+    {
+        const Entity* pEntity = vStack.back();
+        vStack.pop_back();
+        ids.insert(pEntity->GetId());
+        vStack.insert(vStack.end(), pEntity->GetChildren().begin(), pEntity->GetChildren().end());
+    }
+}
 } // namespace
 
-void Chunk::LoadEntities(JsonSerializer& serializer)
+void Chunk::LoadEntities(JsonSerializer& serializer) { LoadEntities(serializer, m_RootEntities); }
+
+void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& rootEntities)
 {
-    for (const rapidjson::Value& document : m_RootEntities.GetArray())
+    // The ids in the world are gathered once and kept up to date, since a look-up in the world's
+    // lists for every root would make loading a chunk quadratic in its entities.
+    std::unordered_set<uint64_t> ids;
+    for (const std::vector<Entity*>* pList :
+         {&m_pWorld->GetEntities(), &m_pWorld->GetPendingEntities(), &m_pWorld->GetEntitiesToDelete()})
     {
+        for (const Entity* pEntity : *pList)
+            ids.insert(pEntity->GetId());
+    }
+    const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
+    for (rapidjson::SizeType i = 0; i < uiCount; ++i)
+    {
+        const rapidjson::Value& document = rootEntities[i];
         uint64_t uiId = 0;
-        if (HasStoredId(document, uiId) && m_pWorld->FindEntityAll(uiId))
+        if (HasStoredId(document, uiId) && ids.count(uiId) != 0)
             continue;
         if (Entity* pEntity = serializer.ReadEntity(document, m_pWorld, false, nullptr))
+        {
             JsonSerializer::AddEntityToWorld(m_pWorld, pEntity);
+            AddTreeIds(*pEntity, ids);
+        }
     }
     // Swapping in an empty document frees the stored text's storage with the old allocator.
     rapidjson::Document emptied;

@@ -29,6 +29,9 @@ public:
     // A stored entity whose id the world already holds is not created a second time: a static entity
     // standing across a border is stored by every chunk it overlaps.
     void LoadEntities(JsonSerializer& serializer);
+    // The same from root entity documents held elsewhere, for a chunk that is loaded as it is made:
+    // its own stored documents are dropped, and these are never copied.
+    void LoadEntities(JsonSerializer& serializer, const rapidjson::Value& rootEntities);
 
     const glm::ivec2& GetCoordinates() const { return m_vCoordinates; }
     const glm::uvec3& GetSize() const { return m_vSize; }
