@@ -71,7 +71,7 @@ void VoxFrameEmitter::PlaceBakedCells(ParticleData& data, uint32_t uiFirst, uint
             const glm::vec3 cell(static_cast<float>(uiCell % uiSizeX), static_cast<float>((uiCell / uiSizeX) % grid.GetSizeY()),
                                  static_cast<float>(uiCell / uiSizeXY));
             data.m_vPosition[i] = cell + grid.m_vOrigin;
-            // A volume of another size than the grid (none yet) has no colour to give.
+            // Without a colour volume of the grid's size there is no colour to give.
             data.m_vColour[i] = puiColours && uiCell < grid.GetCellCount() ? puiColours[uiCell] : 0u;
             data.m_vLastCell[i] = data.m_vPosition[i];
         }
