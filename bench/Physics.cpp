@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "BenchWorld.h"
 #include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
@@ -20,18 +21,6 @@
 namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
-
-class BenchWorld : public World
-{
-public:
-    using World::World;
-    PhysicsSystem* Install(PhysicsSystem* pPhysics)
-    {
-        m_pPhysicsSystem = pPhysics;
-        m_vSystems.push_back(pPhysics);
-        return pPhysics;
-    }
-};
 
 // One chunk of 256 x 128 x 256, as a world made new has, with its ground.
 struct Scene

@@ -12,7 +12,9 @@
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/AABB.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
+#include "core/ecs/systems/physics/ParticleRecordSink.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
+#include "core/ecs/systems/physics/particles/ParticleSystem.h"
 #include "core/platform/GameTimer.h"
 #include "core/threading/JobManager.h"
 #include "standins/profiler/Profiler.h"
@@ -64,7 +66,8 @@ PhysicsSystem::~PhysicsSystem()
 
 bool PhysicsSystem::CanProcess(Component* pComponent)
 {
-    return dynamic_cast<PhysicsBody*>(pComponent) || dynamic_cast<BoxCollider*>(pComponent);
+    return dynamic_cast<PhysicsBody*>(pComponent) || dynamic_cast<BoxCollider*>(pComponent) ||
+           dynamic_cast<ParticleSystem*>(pComponent);
 }
 
 void PhysicsSystem::OnComponentAdded(Component* pComponent)
@@ -77,6 +80,10 @@ void PhysicsSystem::OnComponentAdded(Component* pComponent)
     else if (auto* pCollider = dynamic_cast<BoxCollider*>(pComponent))
     {
         m_vColliders.push_back(pCollider);
+    }
+    else if (auto* pSystem = dynamic_cast<ParticleSystem*>(pComponent))
+    {
+        m_vParticleSystems.push_back(pSystem);
     }
 }
 
@@ -120,6 +127,11 @@ void PhysicsSystem::ApplyRemoval(Component* pComponent)
         std::erase_if(m_vManifolds, [pBody](const Manifold& m) { return m.m_pBodyA == pBody || m.m_pBodyB == pBody; });
         return;
     }
+    if (auto* pSystem = dynamic_cast<ParticleSystem*>(pComponent))
+    {
+        std::erase(m_vParticleSystems, pSystem);
+        return;
+    }
     auto* pRemoved = dynamic_cast<BoxCollider*>(pComponent);
     if (!pRemoved)
         return;
@@ -160,9 +172,10 @@ void PhysicsSystem::Step(float dt)
     KM_PROFILE_EVENT("Physics");
     m_bInStep = true;
     SyncIntegrityJob();
-    m_uiParticleRenderCount = 0;
-    TickParticleSystems(dt);
-    SimulateParticles(dt);
+    ParticleRecordSink records(m_RenderLink.GetParticles(), m_uiMaxParticles);
+    TickParticleSystems(dt, records);
+    SimulateParticles(dt, records);
+    m_uiParticleRenderCount = records.GetCount();
     if (m_uiParticleRenderCount > 0)
         m_RenderLink.MarkColourChanged();
     m_RenderLink.SetParticleCount(m_uiParticleRenderCount);
@@ -183,11 +196,14 @@ void PhysicsSystem::Step(float dt)
         ApplyRemoval(pComponent);
 }
 
-void PhysicsSystem::TickParticleSystems(float)
+void PhysicsSystem::TickParticleSystems(float dt, ParticleRecordSink& records)
 {
-    // Particle systems write their living particles into the particle buffer ahead of the falling
-    // voxels; none are registered with this system yet.
     KM_PROFILE_FUNCTION();
+    for (ParticleSystem* pSystem : m_vParticleSystems)
+    {
+        if (IsActive(pSystem))
+            pSystem->Tick(dt, records);
+    }
 }
 
 void PhysicsSystem::TickBodies(float dt)

@@ -26,6 +26,8 @@
 class BoxCollider;
 class Collider;
 class Entity;
+class ParticleRecordSink;
+class ParticleSystem;
 class PhysicsBody;
 class RenderSystem;
 
@@ -83,6 +85,7 @@ public:
     glm::uvec3 GetChunkSize() const { return m_Grid.GetChunkSize(); }
     uint32_t GetMaxParticles() const { return m_uiMaxParticles; }
     uint32_t GetParticleRenderCount() const { return m_uiParticleRenderCount; }
+    const std::vector<ParticleSystem*>& GetParticleSystems() const { return m_vParticleSystems; }
     const std::vector<PhysicsBody*>& GetBodies() const { return m_vBodies; }
     const std::vector<BoxCollider*>& GetColliders() const { return m_vColliders; }
     const std::vector<Manifold>& GetManifolds() const { return m_vManifolds; }
@@ -104,8 +107,8 @@ private:
     PhysicsBody* FindBody(const Entity* pEntity) const;
 
     void SyncIntegrityJob();
-    void TickParticleSystems(float dt);
-    void SimulateParticles(float dt);
+    void TickParticleSystems(float dt, ParticleRecordSink& records);
+    void SimulateParticles(float dt, ParticleRecordSink& records);
     // One falling voxel's flight through one step, into free cells, off solid ones or to rest.
     void AdvanceParticle(VoxelParticle* pParticle, float dt);
     void MoveParticleToCell(VoxelParticle* pParticle, const glm::vec3& next);
@@ -150,6 +153,7 @@ private:
     uint32_t m_uiMaxParticles;
     PhysicsRenderLink m_RenderLink;
     VoxelParticlePool m_ParticlePool;
+    std::vector<ParticleSystem*> m_vParticleSystems;
     std::vector<PhysicsBody*> m_vBodies;
     std::vector<BoxCollider*> m_vColliders;
     std::vector<Manifold> m_vManifolds;

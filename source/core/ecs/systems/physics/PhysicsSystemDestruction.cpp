@@ -7,6 +7,7 @@
 
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
+#include "core/ecs/systems/physics/ParticleRecordSink.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
 #include "standins/profiler/Profiler.h"
 
@@ -241,18 +242,16 @@ void PhysicsSystem::SyncIntegrityJob()
     }
 }
 
-void PhysicsSystem::SimulateParticles(float dt)
+void PhysicsSystem::SimulateParticles(float dt, ParticleRecordSink& records)
 {
     KM_PROFILE_FUNCTION();
-    ParticleRecord* pRecords = m_RenderLink.GetParticles();
     VoxelParticle* pParticle = m_ParticlePool.GetActiveHead();
-    while (pParticle && m_uiParticleRenderCount < m_uiMaxParticles)
+    while (pParticle && records.HasRoom())
     {
         VoxelParticle* pNext = pParticle->m_pNext;
         // A particle released in its flight is still drawn where this step left it.
         AdvanceParticle(pParticle, dt);
-        pRecords[m_uiParticleRenderCount++] = ParticleRecord{pParticle->m_vPosition.x, pParticle->m_vPosition.y,
-                                                             pParticle->m_vPosition.z, pParticle->m_uiColour};
+        records.Append(pParticle->m_vPosition, pParticle->m_uiColour);
         pParticle = pNext;
     }
 }

@@ -8,26 +8,13 @@
 
 namespace
 {
-// The scene's render context as the application's own, where the running program's physics
-// system finds it.
-class SceneApplication final : public Application
-{
-public:
-    SceneApplication() : m_pContext(scene::CreateContext(*this, true)) { m_pRenderContext = m_pContext.get(); }
-    ~SceneApplication() override { m_pRenderContext = nullptr; }
-    DX12RenderContext& GetContext() { return *m_pContext; }
-
-private:
-    std::unique_ptr<DX12RenderContext> m_pContext;
-};
-
 constexpr uint32_t kMaxParticles = 4096;
 
 // An explosion in the top of the blue box: its debris reaches the screen through the physics step
 // alone, which sizes the particle buffer and writes the records.
 TEST(ExplosionDebris, ThePhysicsStepFillsTheParticleBufferThePassDraws)
 {
-    SceneApplication application;
+    scene::SceneApplication application;
     DX12RenderContext& context = application.GetContext();
     scene::BuildScenery(context);
     PhysicsWorld world(&application);

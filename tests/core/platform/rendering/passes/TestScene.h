@@ -26,6 +26,20 @@ struct Image
 std::unique_ptr<DX12RenderContext> CreateContext(Application& application, bool bShadows);
 // A 60-degree perspective camera at the scene's aspect, looking from the eye at the target.
 void PlaceCamera(DX12RenderContext& context, const glm::vec3& eye, const glm::vec3& target);
+
+// The scene's render context (with shadows) as the application's own, where the running program's
+// physics system finds it.
+class SceneApplication final : public Application
+{
+public:
+    SceneApplication() : m_pContext(CreateContext(*this, true)) { m_pRenderContext = m_pContext.get(); }
+    ~SceneApplication() override { m_pRenderContext = nullptr; }
+    DX12RenderContext& GetContext() { return *m_pContext; }
+
+private:
+    std::unique_ptr<DX12RenderContext> m_pContext;
+};
+
 // Fills the colour volume, the camera and the frame's records, five particles among them.
 void Build(DX12RenderContext& context);
 // The same without the particles.
