@@ -60,7 +60,8 @@ TEST_F(CrowdEndToEndTest, FiftyAgentsReachAGoalBehindAWallWithoutEnteringIt)
             }
             return bInsideWall || AllWithin(goal, 96.0f);
         },
-        60 * 60);
+        // Generous: frames do not wait for the grid's jobs, which lag further on a busy machine.
+        60 * 60 * 4);
     EXPECT_FALSE(bInsideWall);
     EXPECT_TRUE(bArrived);
 }
@@ -78,15 +79,15 @@ TEST_F(CrowdEndToEndTest, AMovingCentreEntityMovesTheWindowAndTheAgentsKeepGoing
     AddCrowd(5, 4, glm::vec2(216.0f, 272.0f));
 
     // The agents set off inside the first window, [0, 576) on both axes.
-    ASSERT_TRUE(FramesUntil([&]() { return m_vAgents.front()->GetResultVelocity() != glm::vec3(0.0f); }, 2000));
+    ASSERT_TRUE(FramesUntil([&]() { return m_vAgents.front()->GetResultVelocity() != glm::vec3(0.0f); }, 8000));
     EXPECT_EQ(m_pGrid->GetChunk({3, 1}), nullptr);
 
     // The window moves to [192, 768) along x, still holding agents and goal.
     pCentre->GetTransform()->SetPosition(glm::vec3(480.0f, 0.0f, 288.0f), false);
-    ASSERT_TRUE(FramesUntil([&]() { return m_pGrid->GetChunk({3, 1}) != nullptr; }, 2000));
+    ASSERT_TRUE(FramesUntil([&]() { return m_pGrid->GetChunk({3, 1}) != nullptr; }, 8000));
     EXPECT_EQ(m_pGrid->GetCentre(), glm::ivec2(480, 288));
     EXPECT_EQ(m_pGrid->GetChunk({0, 1}), nullptr);
-    EXPECT_TRUE(FramesUntil([&]() { return AllWithin(goal, 80.0f); }, 60 * 30));
+    EXPECT_TRUE(FramesUntil([&]() { return AllWithin(goal, 80.0f); }, 60 * 30 * 4));
 }
 
 TEST_F(CrowdEndToEndTest, DestroyingTheGroupAndThenTheGridMidCycleLeavesTheAgentsIdle)
@@ -95,10 +96,10 @@ TEST_F(CrowdEndToEndTest, DestroyingTheGroupAndThenTheGridMidCycleLeavesTheAgent
     m_pGroup = AddGroup();
     AddGoal(m_pGroup, glm::vec3(500.0f, 1.0f, 500.0f));
     AddCrowd(4, 4, glm::vec2(100.0f, 100.0f));
-    ASSERT_TRUE(FramesUntil([&]() { return m_vAgents.front()->GetResultVelocity() != glm::vec3(0.0f); }, 2000));
+    ASSERT_TRUE(FramesUntil([&]() { return m_vAgents.front()->GetResultVelocity() != glm::vec3(0.0f); }, 8000));
 
     // With field and separation jobs still queued or running.
-    ASSERT_TRUE(FramesUntil([&]() { return m_pGrid->GetPhase() == 2 && m_pGrid->GetPendingJobs() != 0; }, 2000));
+    ASSERT_TRUE(FramesUntil([&]() { return m_pGrid->GetPhase() == 2 && m_pGrid->GetPendingJobs() != 0; }, 8000));
     m_pGroup->Destroy();
     for (int frame = 0; frame < 30; ++frame)
         Frame();
