@@ -105,11 +105,11 @@ JobGroup* JobManager::GetJobGroup(int32_t groupId)
     return found == m_mActiveGroups.end() ? nullptr : found->second;
 }
 
-void JobManager::RemoveJobGroup(int32_t groupId)
+JobGroup* JobManager::TakeActiveGroup(int32_t groupId)
 {
     auto found = m_mActiveGroups.find(groupId);
     if (found == m_mActiveGroups.end())
-        return;
+        return nullptr;
     // The group's jobs are cancelled again for as long as workers are inside their pass: a worker
     // may take one of them after the first cancellation, and a long-running job would otherwise keep
     // the lock from ever being granted.
@@ -120,6 +120,14 @@ void JobManager::RemoveJobGroup(int32_t groupId)
     JobGroup* pGroup = found->second;
     m_mActiveGroups.erase(found);
     m_Lock.UnlockExclusive();
+    return pGroup;
+}
+
+void JobManager::RemoveJobGroup(int32_t groupId)
+{
+    JobGroup* pGroup = TakeActiveGroup(groupId);
+    if (!pGroup)
+        return;
     delete pGroup;
     // Completions run outside the lock: they may create or remove groups themselves.
     ProcessFinishedJobs();
@@ -127,16 +135,11 @@ void JobManager::RemoveJobGroup(int32_t groupId)
 
 void JobManager::PauseJobGroup(int32_t groupId)
 {
-    auto found = m_mActiveGroups.find(groupId);
-    if (found == m_mActiveGroups.end())
+    // Only the main thread reads or changes the paused groups, so they need no lock.
+    JobGroup* pGroup = TakeActiveGroup(groupId);
+    if (!pGroup)
         return;
-    m_Lock.LockExclusive([this, groupId]() {
-        for (JobThread* pThread : m_vThreads)
-            pThread->CancelCurrentJobOfGroup(groupId);
-    });
-    m_mPausedGroups.emplace(groupId, found->second);
-    m_mActiveGroups.erase(found);
-    m_Lock.UnlockExclusive();
+    m_mPausedGroups.emplace(groupId, pGroup);
     ProcessFinishedJobs();
 }
 

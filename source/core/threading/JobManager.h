@@ -48,6 +48,8 @@ public:
 private:
     friend class JobThread;
     void WorkerLoop(JobThread& thread);
+    // Out of the active groups once no worker runs one of its jobs; null when it is not active.
+    JobGroup* TakeActiveGroup(int32_t groupId);
 
     moodycamel::ConcurrentQueue<Job*> m_FinishedJobs;
     std::vector<JobThread*> m_vThreads;

@@ -6,6 +6,7 @@
 #include "core/application/Application.h"
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
+#include "support/HeadlessRendering.h"
 #include "support/TempDirectory.h"
 #include "standins/win32/PerformanceCounter.h"
 
@@ -37,7 +38,7 @@ private:
 class HeadlessApplication final : public Application
 {
 public:
-    HeadlessApplication() { GetSettings().m_RenderApiType = RA_OPENGLES; }
+    HeadlessApplication() { SelectHeadlessRenderContext(GetSettings()); }
 
     int m_iPreTicks = 0;
     int m_iQuitAfterPreTicks = -1;

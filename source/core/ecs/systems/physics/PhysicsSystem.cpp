@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr uint32_t kColliderBoxColour = 0xFF0000FFu;
+constexpr uint32_t kColliderBoxColor = 0xFF0000FFu;
 constexpr int32_t kIntegrityQueue = 1;
 
 AABB BoxOf(const BoxCollider* pCollider)
@@ -164,7 +164,7 @@ void PhysicsSystem::Step(float dt)
     TickParticleSystems(dt);
     SimulateParticles(dt);
     if (m_uiParticleRenderCount > 0)
-        m_RenderLink.MarkColourChanged();
+        m_RenderLink.MarkColorChanged();
     m_RenderLink.SetParticleCount(m_uiParticleRenderCount);
     SolveContinuousCollisions(dt);
     TickBodies(dt);
@@ -411,7 +411,7 @@ void PhysicsSystem::PostTick(float)
     KM_PROFILE_EVENT("Physics");
     for (BoxCollider* pCollider : m_vColliders)
         m_RenderLink.DrawDebugBox(pCollider->GetTransform()->GetWorldPosition(), pCollider->GetHalfSize(),
-                                  kColliderBoxColour);
+                                  kColliderBoxColor);
 }
 
 // ---------------------------------------------------------------------------------------------------
