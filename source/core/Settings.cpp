@@ -1,6 +1,8 @@
 #include "core/Settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/common.hpp>
 
@@ -13,16 +15,26 @@ void Settings::SetFullscreen(bool bFullscreen)
         listener(bFullscreen);
 }
 
+namespace
+{
+constexpr uint32_t kLargestWindowSide = 8192;
+// The largest side of a texture the graphics device must be able to create.
+constexpr uint32_t kLargestRenderTargetSide = 16384;
+} // namespace
+
 void Settings::ClampInitialWindowSize()
 {
     constexpr glm::uvec2 kSmallest{320, 200};
-    constexpr glm::uvec2 kLargest{8192, 8192};
+    constexpr glm::uvec2 kLargest{kLargestWindowSide, kLargestWindowSide};
     m_InitialWindowSize = glm::clamp(m_InitialWindowSize, kSmallest, kLargest);
 }
 
 void Settings::SetResolutionScale(float fScale)
 {
-    m_fResolutionScale = std::isnan(fScale) ? 0.1f : std::max(0.1f, fScale);
+    // The passes rendered at this fraction of the window stay within a render target's largest side
+    // even for the largest window.
+    constexpr float kLargestScale = static_cast<float>(kLargestRenderTargetSide) / kLargestWindowSide;
+    m_fResolutionScale = std::isnan(fScale) ? 0.1f : std::clamp(fScale, 0.1f, kLargestScale);
 }
 
 RTTR_REGISTRATION

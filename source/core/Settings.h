@@ -44,6 +44,7 @@ public:
     void SetFullscreen(bool bFullscreen);
     float GetResolutionScale() const { return m_fResolutionScale; }
     // At least 0.1; a value that is not a number stores 0.1.
+    // Kept between 0.1 and the scale at which the largest window still fits a render target.
     void SetResolutionScale(float fScale);
     bool IsShadowsEnabled() const { return m_bShadowsEnabled; }
     void SetShadowsEnabled(bool bEnabled) { m_bShadowsEnabled = bEnabled; }

@@ -260,6 +260,7 @@ class Adapter : public Object
 {
 public:
     virtual const AdapterDesc& GetDesc() const = 0;
+    virtual Result QueryVideoMemoryInfo(uint32_t uiNodeIndex, VideoMemoryInfo* pInfo) const = 0;
 };
 
 class SwapChain;
@@ -290,6 +291,17 @@ public:
     virtual Result ResizeBuffers(uint32_t uiCount, uint32_t uiWidth, uint32_t uiHeight, Format format,
                                  uint32_t uiFlags) = 0;
 };
+
+// The debug layer checks every call the device receives and reports each error or warning through
+// the callback, on the thread that made the call. It must be enabled before the first factory is
+// created; false (and nothing enabled) when the layer is not installed.
+enum class DebugMessageSeverity : uint32_t
+{
+    Warning,
+    Error,
+};
+using DebugMessageCallback = void (*)(DebugMessageSeverity severity, const char* pMessage);
+bool EnableDebugLayer(DebugMessageCallback callback);
 
 Result CreateFactory(uint32_t uiFlags, Factory** ppFactory);
 // With a null device pointer only tests whether the device could be made.

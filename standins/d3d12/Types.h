@@ -598,6 +598,12 @@ struct AdapterDesc
     uint32_t m_uiDeviceId = 0;
     uint32_t m_uiFlags = kAdapterFlagNone;
 };
+// Device memory held by the resources of every device made from one adapter.
+struct VideoMemoryInfo
+{
+    uint64_t m_uiBudget = 0;
+    uint64_t m_uiCurrentUsage = 0;
+};
 enum class GpuPreference : uint32_t
 {
     Unspecified = 0,

@@ -19,15 +19,27 @@ TEST(Settings, ReflectedPropertiesAreTheFileKeysInOrder)
     EXPECT_EQ(rttr::type::get<RenderingAPI>().get_enumeration().value_to_name(RA_OPENGLES), "RA_OPENGLES");
 }
 
-TEST(Settings, ResolutionScaleIsAtLeastATenth)
+TEST(Settings, ResolutionScaleStaysWithinWhatTheRenderTargetsTake)
 {
-    Settings settings;
-    rttr::type::get<Settings>().get_property("ResolutionScale").set_value(settings, 0.05f);
-    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.1f);
-    settings.SetResolutionScale(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.1f);
-    settings.SetResolutionScale(0.5f);
-    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 0.5f);
+    const struct
+    {
+        float m_fGiven;
+        float m_fStored;
+    } cases[] = {
+        {0.05f, 0.1f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.1f},
+        {0.5f, 0.5f},
+        {2.0f, 2.0f},
+        {1000.0f, 2.0f},
+        {std::numeric_limits<float>::infinity(), 2.0f},
+        {-std::numeric_limits<float>::infinity(), 0.1f},
+    };
+    for (const auto& row : cases)
+    {
+        Settings settings;
+        rttr::type::get<Settings>().get_property("ResolutionScale").set_value(settings, row.m_fGiven);
+        EXPECT_FLOAT_EQ(settings.GetResolutionScale(), row.m_fStored) << row.m_fGiven;
+    }
 }
 
 TEST(Settings, FullscreenThroughReflectionTellsTheListenersButTheFieldDoesNot)

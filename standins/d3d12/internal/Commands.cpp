@@ -197,6 +197,7 @@ public:
         for (VkDescriptorPool pool : m_vPools)
             vkResetDescriptorPool(device, pool, 0);
         m_uiPool = 0;
+        m_uiNextCommands = 0;
         m_uiScratchBlock = 0;
         m_uiScratchOffset = 0;
         m_vKeepResources.clear();
@@ -205,8 +206,12 @@ public:
         return ToResult(result);
     }
 
+    // Resetting the pool returns every buffer it gave out to the initial state, so the buffers of the
+    // previous batch are handed out again instead of growing the pool each time a list is reset.
     VkCommandBuffer AllocateCommandBuffer()
     {
+        if (m_uiNextCommands < m_vCommands.size())
+            return m_vCommands[m_uiNextCommands++];
         VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
         info.commandPool = m_Pool;
         info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
@@ -214,6 +219,8 @@ public:
         VkCommandBuffer commands = VK_NULL_HANDLE;
         if (vkAllocateCommandBuffers(m_pDevice->Get(), &info, &commands) != VK_SUCCESS)
             return VK_NULL_HANDLE;
+        m_vCommands.push_back(commands);
+        ++m_uiNextCommands;
         return commands;
     }
 
@@ -308,6 +315,8 @@ private:
     Ref<DeviceImpl> m_pDevice;
     CommandListType m_Type;
     VkCommandPool m_Pool = VK_NULL_HANDLE;
+    std::vector<VkCommandBuffer> m_vCommands;
+    size_t m_uiNextCommands = 0;
     std::vector<VkDescriptorPool> m_vPools;
     size_t m_uiPool = 0;
     std::vector<Ref<ResourceImpl>> m_vScratch;

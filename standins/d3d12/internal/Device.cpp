@@ -48,7 +48,8 @@ ViewObject::~ViewObject()
 // ---------------------------------------------------------------------------------------------------
 // Device
 // ---------------------------------------------------------------------------------------------------
-Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical, DeviceImpl** ppDevice)
+Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical,
+                          std::shared_ptr<std::atomic<uint64_t>> pUsage, DeviceImpl** ppDevice)
 {
     uint32_t familyCount = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &familyCount, nullptr);
@@ -88,10 +89,14 @@ Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical, Device
     vkEnumerateDeviceExtensionProperties(physical, nullptr, &extensionCount, nullptr);
     std::vector<VkExtensionProperties> extensionList(extensionCount);
     vkEnumerateDeviceExtensionProperties(physical, nullptr, &extensionCount, extensionList.data());
+    // The shader compiler marks inputs with their HLSL semantics, which the pipelines read back.
+    static const char* const kWanted[] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME, VK_GOOGLE_HLSL_FUNCTIONALITY_1_EXTENSION_NAME,
+                                          VK_GOOGLE_DECORATE_STRING_EXTENSION_NAME};
     std::vector<const char*> extensions;
-    for (const VkExtensionProperties& property : extensionList)
-        if (std::strcmp(property.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0)
-            extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    for (const char* pWanted : kWanted)
+        for (const VkExtensionProperties& property : extensionList)
+            if (std::strcmp(property.extensionName, pWanted) == 0)
+                extensions.push_back(pWanted);
 
     const float priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
@@ -113,6 +118,7 @@ Result DeviceImpl::Create(Instance* pInstance, VkPhysicalDevice physical, Device
     pDevice->m_Physical = physical;
     pDevice->m_Device = device;
     pDevice->m_uiQueueFamily = family;
+    pDevice->m_pMemoryUsage = std::move(pUsage);
     vkGetPhysicalDeviceProperties(physical, &pDevice->m_Properties);
     vkGetPhysicalDeviceMemoryProperties(physical, &pDevice->m_MemoryProperties);
     vkGetDeviceQueue(device, family, 0, &pDevice->m_Queue);
@@ -185,6 +191,9 @@ Result DeviceImpl::CreateDummies()
     bufferView.format = VK_FORMAT_R8G8B8A8_UNORM;
     bufferView.range = VK_WHOLE_SIZE;
     vkCreateBufferView(m_Device, &bufferView, nullptr, &m_DummyTexelView);
+    // Typed storage buffers are read as 32-bit words (the shader compiler gives them no format of
+    // their own), so an empty slot must hold words too.
+    bufferView.format = VK_FORMAT_R32_UINT;
     vkCreateBufferView(m_Device, &bufferView, nullptr, &m_DummyStorageView);
     return kOk;
 }
@@ -584,6 +593,8 @@ Result ResourceImpl::Create(DeviceImpl* pDevice, const HeapProperties& heap, con
     VkResult result = vkAllocateMemory(device, &allocate, nullptr, &pResource->m_Memory);
     if (result != VK_SUCCESS)
         return ToResult(result);
+    pResource->m_uiMemoryBytes = requirements.size;
+    pDevice->CountMemory(requirements.size);
     if (pResource->m_Buffer)
     {
         vkBindBufferMemory(device, pResource->m_Buffer, pResource->m_Memory, 0);
@@ -650,7 +661,10 @@ ResourceImpl::~ResourceImpl()
     if (m_Image)
         vkDestroyImage(device, m_Image, nullptr);
     if (m_Memory)
+    {
         vkFreeMemory(device, m_Memory, nullptr);
+        m_pDevice->UncountMemory(m_uiMemoryBytes);
+    }
 }
 
 Result ResourceImpl::Map(uint32_t uiSubresource, void** ppData)

@@ -33,6 +33,44 @@ Result ToResult(VkResult result)
     }
 }
 
+namespace
+{
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+DebugMessageCallback s_DebugCallback = nullptr;
+
+bool IsLayerInstalled(const char* pName)
+{
+    uint32_t count = 0;
+    vkEnumerateInstanceLayerProperties(&count, nullptr);
+    std::vector<VkLayerProperties> layers(count);
+    vkEnumerateInstanceLayerProperties(&count, layers.data());
+    return std::any_of(layers.begin(), layers.end(),
+                       [pName](const VkLayerProperties& layer) { return std::strcmp(layer.layerName, pName) == 0; });
+}
+
+VKAPI_ATTR VkBool32 VKAPI_CALL ForwardDebugMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                   VkDebugUtilsMessageTypeFlagsEXT,
+                                                   const VkDebugUtilsMessengerCallbackDataEXT* pData, void*)
+{
+    if (s_DebugCallback && pData && pData->pMessage)
+        s_DebugCallback(severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT ? DebugMessageSeverity::Error
+                                                                                   : DebugMessageSeverity::Warning,
+                        pData->pMessage);
+    return VK_FALSE;
+}
+
+VkDebugUtilsMessengerCreateInfoEXT MessengerInfo()
+{
+    VkDebugUtilsMessengerCreateInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
+    info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    // Performance advice is left out: every texture lives in the general layout by design, which the
+    // layer reports as slow on every copy.
+    info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+    info.pfnUserCallback = ForwardDebugMessage;
+    return info;
+}
+} // namespace
+
 Result Instance::Create(Instance** ppInstance)
 {
     uint32_t count = 0;
@@ -47,6 +85,9 @@ Result Instance::Create(Instance** ppInstance)
         for (const VkExtensionProperties& property : available)
             if (std::strcmp(property.extensionName, pWanted) == 0)
                 extensions.push_back(pWanted);
+    const bool bDebug = s_DebugCallback != nullptr;
+    if (bDebug)
+        extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
 
     VkApplicationInfo application{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     application.pApplicationName = "Kestamor";
@@ -56,18 +97,40 @@ Result Instance::Create(Instance** ppInstance)
     info.pApplicationInfo = &application;
     info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
+    // Chained to the creation too, so that messages about creating the instance itself are reported.
+    const VkDebugUtilsMessengerCreateInfoEXT messengerInfo = MessengerInfo();
+    if (bDebug)
+    {
+        info.enabledLayerCount = 1;
+        info.ppEnabledLayerNames = &kValidationLayer;
+        info.pNext = &messengerInfo;
+    }
     VkInstance instance = VK_NULL_HANDLE;
     const VkResult result = vkCreateInstance(&info, nullptr, &instance);
     if (result != VK_SUCCESS)
         return ToResult(result);
     Instance* pInstance = new Instance();
     pInstance->m_Instance = instance;
+    if (bDebug)
+    {
+        auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+            vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
+        if (create)
+            create(instance, &messengerInfo, nullptr, &pInstance->m_Messenger);
+    }
     *ppInstance = pInstance;
     return kOk;
 }
 
 Instance::~Instance()
 {
+    if (m_Messenger)
+    {
+        auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
+            vkGetInstanceProcAddr(m_Instance, "vkDestroyDebugUtilsMessengerEXT"));
+        if (destroy)
+            destroy(m_Instance, m_Messenger, nullptr);
+    }
     if (m_Instance)
         vkDestroyInstance(m_Instance, nullptr);
 }
@@ -88,14 +151,29 @@ public:
         m_Desc.m_uiFlags = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? static_cast<uint32_t>(kAdapterFlagSoftware) : 0u;
         m_uiApiVersion = properties.apiVersion;
         m_Type = properties.deviceType;
+        VkPhysicalDeviceMemoryProperties memory;
+        vkGetPhysicalDeviceMemoryProperties(physical, &memory);
+        for (uint32_t index = 0; index < memory.memoryHeapCount; ++index)
+            if (memory.memoryHeaps[index].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
+                m_uiBudget += memory.memoryHeaps[index].size;
     }
     const AdapterDesc& GetDesc() const override { return m_Desc; }
+    Result QueryVideoMemoryInfo(uint32_t uiNodeIndex, VideoMemoryInfo* pInfo) const override
+    {
+        if (uiNodeIndex != 0 || !pInfo)
+            return kInvalidArg;
+        pInfo->m_uiBudget = m_uiBudget;
+        pInfo->m_uiCurrentUsage = m_pUsage->load();
+        return kOk;
+    }
 
     Ref<Instance> m_pInstance;
     VkPhysicalDevice m_Physical;
     AdapterDesc m_Desc;
     uint32_t m_uiApiVersion = 0;
     VkPhysicalDeviceType m_Type = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+    uint64_t m_uiBudget = 0;
+    std::shared_ptr<std::atomic<uint64_t>> m_pUsage = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 int PreferenceRank(VkPhysicalDeviceType type, GpuPreference preference)
@@ -197,7 +275,7 @@ Result CreateDeviceFromAdapter(Adapter* pAdapter, FeatureLevel, Device** ppDevic
     if (!ppDevice)
         return kFalse;
     DeviceImpl* pDevice = nullptr;
-    const Result result = DeviceImpl::Create(pImpl->m_pInstance.Get(), pImpl->m_Physical, &pDevice);
+    const Result result = DeviceImpl::Create(pImpl->m_pInstance.Get(), pImpl->m_Physical, pImpl->m_pUsage, &pDevice);
     if (Failed(result))
         return result;
     *ppDevice = pDevice;
@@ -207,6 +285,14 @@ Result CreateDeviceFromAdapter(Adapter* pAdapter, FeatureLevel, Device** ppDevic
 
 namespace dx
 {
+bool EnableDebugLayer(DebugMessageCallback callback)
+{
+    if (!callback || !vk::IsLayerInstalled(vk::kValidationLayer))
+        return false;
+    vk::s_DebugCallback = callback;
+    return true;
+}
+
 Result CreateFactory(uint32_t, Factory** ppFactory)
 {
     if (!ppFactory)

@@ -373,7 +373,8 @@ Result DeviceImpl::CreateGraphicsPipelineState(const GraphicsPipelineStateDesc& 
         layout.binding = number;
         layout.descriptorType = binding.m_Type;
         layout.descriptorCount = binding.m_uiCount;
-        layout.stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+        // Only the stages that read a binding see it: each stage's count of resources has a limit.
+        layout.stageFlags = binding.m_Stages;
         if (binding.m_Type == VK_DESCRIPTOR_TYPE_SAMPLER)
         {
             // Samplers come only from the root signature's static samplers.
@@ -502,11 +503,12 @@ Result DeviceImpl::CreateGraphicsPipelineState(const GraphicsPipelineStateDesc& 
     VkPipelineColorBlendStateCreateInfo blendState{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     blendState.attachmentCount = static_cast<uint32_t>(blends.size());
     blendState.pAttachments = blends.data();
+    // The stride is set where vertex buffers are bound; a pipeline without them has no stride to set.
     const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
-                                       VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY, VK_DYNAMIC_STATE_VERTEX_INPUT_BINDING_STRIDE,
-                                       VK_DYNAMIC_STATE_BLEND_CONSTANTS};
+                                       VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY, VK_DYNAMIC_STATE_BLEND_CONSTANTS,
+                                       VK_DYNAMIC_STATE_VERTEX_INPUT_BINDING_STRIDE};
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = static_cast<uint32_t>(std::size(dynamics));
+    dynamic.dynamicStateCount = static_cast<uint32_t>(std::size(dynamics)) - (pState->m_vVertexSlots.empty() ? 1 : 0);
     dynamic.pDynamicStates = dynamics;
     VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
     rendering.colorAttachmentCount = static_cast<uint32_t>(colorFormats.size());

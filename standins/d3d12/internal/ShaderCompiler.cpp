@@ -1,5 +1,6 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <cstring>
@@ -142,7 +143,10 @@ Result CompileFromFile(const std::wstring& sPath, IncludeHandler* pInclude, cons
     std::vector<unsigned int> spirv;
     glslang::SpvOptions options;
     options.validate = false;
-    glslang::GlslangToSpv(*program.getIntermediate(stage), spirv, &options);
+    // The HLSL front end would declare structured buffers the pre-1.3 way, which SPIR-V 1.5 forbids.
+    glslang::TIntermediate* pIntermediate = program.getIntermediate(stage);
+    pIntermediate->setUseStorageBuffer();
+    glslang::GlslangToSpv(*pIntermediate, spirv, &options);
     if (spirv.empty())
     {
         SetText(ppErrors, path + ": no code was generated\n");

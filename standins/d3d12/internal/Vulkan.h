@@ -2,6 +2,7 @@
 // The Vulkan side of the graphics layer. Only files of this folder include it.
 #include <vulkan/vulkan.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,7 @@ public:
 
 private:
     VkInstance m_Instance = VK_NULL_HANDLE;
+    VkDebugUtilsMessengerEXT m_Messenger = VK_NULL_HANDLE;
 };
 
 class DeviceImpl;
@@ -69,6 +71,7 @@ private:
     VkBuffer m_Buffer = VK_NULL_HANDLE;
     VkImage m_Image = VK_NULL_HANDLE;
     VkDeviceMemory m_Memory = VK_NULL_HANDLE;
+    uint64_t m_uiMemoryBytes = 0;
     VkImageAspectFlags m_Aspect = 0;
     void* m_pMapped = nullptr;
     bool m_bHostVisible = false;
@@ -203,7 +206,9 @@ private:
 class DeviceImpl final : public Device
 {
 public:
-    static Result Create(Instance* pInstance, VkPhysicalDevice physical, DeviceImpl** ppDevice);
+    // Device memory is counted in pUsage, which the adapter shares with every device made from it.
+    static Result Create(Instance* pInstance, VkPhysicalDevice physical,
+                         std::shared_ptr<std::atomic<uint64_t>> pUsage, DeviceImpl** ppDevice);
     ~DeviceImpl() override;
 
     Result CreateCommandQueue(CommandListType type, CommandQueue** ppQueue) override;
@@ -242,6 +247,8 @@ public:
     VkQueue GetQueue() const { return m_Queue; }
     std::mutex& GetQueueMutex() { return m_QueueMutex; }
     void MarkLost() { m_bLost = true; }
+    void CountMemory(uint64_t uiBytes) { m_pMemoryUsage->fetch_add(uiBytes); }
+    void UncountMemory(uint64_t uiBytes) { m_pMemoryUsage->fetch_sub(uiBytes); }
 
     int32_t FindMemoryType(uint32_t uiTypeBits, VkMemoryPropertyFlags required, VkMemoryPropertyFlags preferred) const;
     // Runs a one-off command buffer to completion (image layout set-up at creation).
@@ -276,6 +283,7 @@ private:
     std::mutex m_QueueMutex;
     VkCommandPool m_ImmediatePool = VK_NULL_HANDLE;
     bool m_bLost = false;
+    std::shared_ptr<std::atomic<uint64_t>> m_pMemoryUsage;
 
     std::mutex m_AddressMutex;
     GpuVirtualAddress m_NextAddress = 0x10000;

@@ -179,12 +179,12 @@ using NumberTexts = SerializerFixture;
 TEST_F(NumberTexts, ZerosWithHugeExponentsReadAsZeroAndStringsKeepTheirText)
 {
     m_FileSystem.SetContents("Settings.kms", R"json({"Type": "Settings", "Data": {
-        "Title": "0.0E166 \"0e999\"", "FixedTimeStep": 0.0E166, "FrameLimit": -0e-400, "ResolutionScale": 0.5e1}})json");
+        "Title": "0.0E166 \"0e999\"", "FixedTimeStep": 0.0E166, "FrameLimit": -0e-400, "ResolutionScale": 0.15e1}})json");
     Settings settings;
     EXPECT_TRUE(m_Serializer.LoadObject(settings, "Settings.kms"));
     EXPECT_EQ(settings.m_sTitle, "0.0E166 \"0e999\"");
     EXPECT_EQ(settings.m_dFixedTimeStep, 0.0);
     EXPECT_EQ(settings.m_dFrameLimit, 0.0);
-    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 5.0f);
+    EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 1.5f);
 }
 } // namespace

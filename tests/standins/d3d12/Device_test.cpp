@@ -4,6 +4,7 @@
 #include "D3D12Fixture.h"
 #include "standins/d3d12/Readback.h"
 #include "standins/d3d12/ShaderCompiler.h"
+#include "support/LiveHeap.h"
 
 namespace
 {
@@ -117,6 +118,16 @@ TEST_F(D3D12Fixture, FencesSignalFromTheQueueAndGoBackToZeroFromTheCpu)
     pEvent->Wait();
     EXPECT_EQ(m_pFence->GetCompletedValue(), 5u);
     dx::CloseWaitEvent(pEvent);
+}
+
+TEST_F(D3D12Fixture, ResettingTheAllocatorReusesItsCommandBuffers)
+{
+    for (int frame = 0; frame < 50; ++frame)
+        Flush();
+    const size_t before = LiveHeapBytes();
+    for (int frame = 0; frame < 2000; ++frame)
+        Flush();
+    EXPECT_LT(LiveHeapBytes(), before + 64 * 1024) << "memory grows with every reset of the list";
 }
 
 TEST_F(D3D12Fixture, DrawsWithRootConstantsStructuredBuffersAndIncludes)

@@ -14,13 +14,9 @@
 #include "core/platform/rendering/Shader.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
 #include "core/platform/rendering/TextureManager.h"
-#include "core/platform/rendering/dx12/objects/DXBuffer.h"
-#include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
-#include "core/platform/rendering/dx12/objects/Sampler.h"
+#include "core/platform/rendering/StructuredBuffer.h"
 #include "core/platform/window/WindowContext.h"
-#include "standins/win32/Window.h"
 #include "standins/profiler/Profiler.h"
-#include "standins/win32/Debug.h"
 
 namespace
 {
@@ -41,20 +37,9 @@ RenderContext::RenderContext(Platform* pPlatform) : m_pPlatform(pPlatform), m_Ma
 
 RenderContext::~RenderContext()
 {
-    for (Sampler* pSampler : m_vSamplers)
-        delete pSampler;
-    for (Shader* pShader : m_vShaders)
-        delete pShader;
-    for (DXStructuredBuffer* pBuffer : m_vStructuredBuffers)
+    // A back end frees and forgets its own objects first: what is left is the base's colour volume.
+    for (StructuredBuffer* pBuffer : m_vStructuredBuffers)
         delete pBuffer;
-    for (auto& [name, pBuffer] : m_mBuffers)
-        delete pBuffer;
-    for (auto& [name, pEngine] : m_mEngines)
-        delete pEngine;
-    for (auto& [name, pPass] : m_mPasses)
-        delete pPass;
-    delete m_pModelManager;
-    delete m_pTextureManager;
 }
 
 bool RenderContext::DeferToMainThread(std::function<void()> call)
@@ -85,8 +70,6 @@ void RenderContext::Initialize()
     settings.m_OnFullscreenChanged.push_back([this](bool bOn) { SetFullscreen(bOn); });
     m_bFullscreen = settings.IsFullscreen();
     WindowContext* pWindow = m_pPlatform->GetWindowContext();
-    if (pWindow && pWindow->GetHandle())
-        m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     if (m_bFullscreen)
     {
         m_uiWidth = m_uiFullscreenWidth;
@@ -290,12 +273,7 @@ bool RenderContext::ResizeWorldVolume(const glm::uvec3& gridSize)
     if (!m_pColorVolume)
     {
         // A back end without a device keeps the volume in system memory, so that its writers work.
-        StructuredBufferDesc desc;
-        desc.m_uiUsage = 1;
-        desc.m_uiElementSize = 4;
-        desc.m_bTwoCopies = true;
-        desc.m_sName = "Voxel Data Mapper";
-        m_pColorVolume = new DXStructuredBuffer(nullptr, desc, false);
+        m_pColorVolume = new StructuredBuffer("Voxel Data Mapper", 1, true);
         m_vStructuredBuffers.push_back(m_pColorVolume);
         AddColorVolumeListener();
     }
@@ -320,12 +298,11 @@ void RenderContext::SetFullscreen(bool bOn)
         Resize(m_uiFullscreenWidth, m_uiFullscreenHeight);
         return;
     }
+    // The window context keeps the windowed client size through fullscreen, which is the size the
+    // window returns to.
     WindowContext* pWindow = m_pPlatform ? m_pPlatform->GetWindowContext() : nullptr;
-    if (!pWindow || !pWindow->GetHandle())
-        return;
-    win32::RECT client;
-    if (win32::GetClientRect(*static_cast<win32::HWND*>(pWindow->GetHandle()), client))
-        Resize(static_cast<uint32_t>(client.right - client.left), static_cast<uint32_t>(client.bottom - client.top));
+    if (pWindow && pWindow->GetHandle())
+        Resize(pWindow->GetClientWidth(), pWindow->GetClientHeight());
 }
 
 void RenderContext::SetFullscreenSize(uint32_t uiWidth, uint32_t uiHeight)

@@ -4,6 +4,12 @@
 // block, fade, window size and fullscreen state, and presents. Every operation runs on the main
 // thread: one asked for from another thread is queued and runs on the main thread at the start of
 // the next Clear or Present (a queued Present or Resize reports false to its caller).
+//
+// The base names no graphics-layer type and calls no window function. The buffers, structured
+// buffers (the colour volume among them), samplers, shaders, engines and passes it lists keep their
+// place and meaning here, but the back end makes, owns and frees them, and the base holds them only
+// as the API-neutral Buffer, StructuredBuffer, Sampler, Shader, CommandEngine and RenderPass. The one
+// object it makes itself is the colour volume of a back end without a device, in system memory.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,8 +32,8 @@ class RenderPass;
 class CommandEngine;
 class Shader;
 class Sampler;
-class DXStructuredBuffer;
-class DXBuffer;
+class Buffer;
+class StructuredBuffer;
 struct ImageRecord;
 struct TextureGpuBinding;
 
@@ -81,7 +87,7 @@ public:
     const std::vector<glm::vec3>& GetSphereTable() const { return m_vSphereTable; }
     CameraBlock& GetCameraBlock() { return m_CameraBlock; }
     uint32_t* GetColorCells() const { return m_puiColorCells; }
-    DXStructuredBuffer* GetColorVolume() const { return m_pColorVolume; }
+    StructuredBuffer* GetColorVolume() const { return m_pColorVolume; }
     glm::uvec3 GetVolumeSize() const { return m_VolumeSize; }
     bool IsColorVolumeChanged() const { return m_bColorVolumeChanged; }
     void SetColorVolumeChanged(bool bChanged) { m_bColorVolumeChanged = bChanged; }
@@ -131,11 +137,11 @@ protected:
     std::unordered_map<std::string, CommandEngine*> m_mEngines;
     std::vector<Shader*> m_vShaders;
     std::vector<Sampler*> m_vSamplers;
-    std::vector<DXStructuredBuffer*> m_vStructuredBuffers;
-    std::unordered_map<std::string, DXBuffer*> m_mBuffers;
+    std::vector<StructuredBuffer*> m_vStructuredBuffers;
+    std::unordered_map<std::string, Buffer*> m_mBuffers;
     RenderPass* m_pParticlePass = nullptr;
     uint32_t m_uiParticleCount = 0;
-    DXStructuredBuffer* m_pColorVolume = nullptr;
+    StructuredBuffer* m_pColorVolume = nullptr;
     uint32_t* m_puiColorCells = nullptr;
     bool m_bCameraDataChanged = false;
     std::vector<VoxelModelRecord> m_vVoxelModels;
@@ -159,7 +165,7 @@ protected:
     uint32_t m_uiVoxelImagesPerSecond = 0;
     bool m_bColorVolumeChanged = true;
     glm::uvec3 m_VolumeSize{0, 0, 0};
-    // Found by Initialize through the platform's window context.
+    // Set by a back end that presents to the desktop window.
     void* m_pWindowHandle = nullptr;
     std::thread::id m_MainThread;
     std::mutex m_DeferredMutex;

@@ -2,14 +2,14 @@
 // One described draw with its own targets: Begin moves its targets into the render-target state,
 // Render draws (or clears once when it stops having something to draw), End moves them on to the
 // state the readers expect. A pass also places the descriptors that views and structured buffers
-// write for it.
+// write for it. The targets are the back end's views, known here by name only; descriptor places
+// are the back end's addresses as plain numbers.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "core/platform/rendering/RenderPassDesc.h"
-#include "standins/d3d12/Types.h"
 
 class CommandEngine;
 class DXView;
@@ -40,8 +40,9 @@ public:
     virtual void OnResize(const glm::uvec2& size) = 0;
     virtual glm::uvec2 GetSize() const = 0;
     virtual void Build(const RenderPassDesc& desc) = 0;
-    // Where the descriptor of the kind at the slot goes; a zero handle when the pass has no such heap.
-    virtual dx::CpuDescriptorHandle GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const = 0;
+    // Where the descriptor of the kind at the slot goes, as the back end's descriptor address; zero
+    // when the pass has no such heap.
+    virtual uint64_t GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const = 0;
     // The pass that draws into the swap chain gives the view that wraps back buffer i; others none.
     virtual DXView* GetSwapChainTarget(uint32_t) { return nullptr; }
 

@@ -2,8 +2,7 @@
 // A compiled shader: its source path without extension, its stage and its code.
 #include <cstdint>
 #include <string>
-
-#include "standins/d3d12/D3D12.h"
+#include <vector>
 
 enum class ShaderType : uint32_t
 {
@@ -17,5 +16,5 @@ class Shader
 public:
     std::string m_sPath;
     ShaderType m_Type = ShaderType::Vertex;
-    dx::Ref<dx::Blob> m_pCode;
+    std::vector<uint8_t> m_vCode;
 };

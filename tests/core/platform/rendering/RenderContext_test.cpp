@@ -147,7 +147,7 @@ TEST_F(RenderContextFixture, ColorVolumeResizesAndSwapsCopies)
     EXPECT_FALSE(m_Context.ResizeWorldVolume({4, 2, 3})) << "same size keeps the contents";
     EXPECT_EQ(m_Context.GetColorCells()[1 + 4 * (1 + 2 * 2)], 0xff0000ffu);
 
-    DXStructuredBuffer* pVolume = m_Context.GetColorVolume();
+    StructuredBuffer* pVolume = m_Context.GetColorVolume();
     uint32_t* pEventAddress = nullptr;
     pVolume->m_OnPointerChanged.Subscribe(Delegate<uint32_t*>([&](uint32_t* p) { pEventAddress = p; }, &pEventAddress));
     pVolume->SwapCopies();

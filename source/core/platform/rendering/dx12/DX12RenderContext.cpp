@@ -27,9 +27,12 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "core/platform/rendering/dx12/objects/Sampler.h"
+#include "core/platform/rendering/Sampler.h"
+#include "core/platform/rendering/Shader.h"
+#include "core/platform/window/WindowContext.h"
 #include "standins/profiler/Profiler.h"
 #include "standins/win32/Debug.h"
+#include "standins/win32/Window.h"
 
 namespace
 {
@@ -66,12 +69,18 @@ DX12RenderContext::~DX12RenderContext()
     m_pModelManager = nullptr;
     delete m_pTextureManager;
     m_pTextureManager = nullptr;
-    for (DXStructuredBuffer* pBuffer : m_vStructuredBuffers)
+    for (StructuredBuffer* pBuffer : m_vStructuredBuffers)
         delete pBuffer;
     m_vStructuredBuffers.clear();
     for (auto& [name, pBuffer] : m_mBuffers)
         delete pBuffer;
     m_mBuffers.clear();
+    for (Sampler* pSampler : m_vSamplers)
+        delete pSampler;
+    m_vSamplers.clear();
+    for (Shader* pShader : m_vShaders)
+        delete pShader;
+    m_vShaders.clear();
 }
 
 DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
@@ -79,7 +88,15 @@ DXCommandEngine* DX12RenderContext::GetEngine(const std::string& sName) const
     return static_cast<DXCommandEngine*>(Find(m_mEngines, sName));
 }
 
-DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const { return Find(m_mBuffers, sName); }
+DXBuffer* DX12RenderContext::GetBuffer(const std::string& sName) const
+{
+    return static_cast<DXBuffer*>(Find(m_mBuffers, sName));
+}
+
+DXStructuredBuffer* DX12RenderContext::GetParticleBuffer() const
+{
+    return m_vStructuredBuffers.size() > 1 ? static_cast<DXStructuredBuffer*>(m_vStructuredBuffers[1]) : nullptr;
+}
 
 void* DX12RenderContext::ResizeParticleBuffer(uint32_t uiCount)
 {
@@ -134,6 +151,9 @@ void DX12RenderContext::Initialize()
     RenderContext::Initialize();
     if (m_pPlatform)
         m_pSettings = &m_pPlatform->GetSettings();
+    WindowContext* pWindow = m_pPlatform ? m_pPlatform->GetWindowContext() : nullptr;
+    if (pWindow && pWindow->GetHandle())
+        m_pWindowHandle = win32::GetDesktopWindowOf(*static_cast<win32::HWND*>(pWindow->GetHandle()));
     CheckHResult(dx::CreateFactory(0, m_pFactory.ReleaseAndGetAddressOf()));
     if (m_pSettings && m_pSettings->m_bAllowTearing)
     {
@@ -141,9 +161,8 @@ void DX12RenderContext::Initialize()
         if (dx::Failed(m_pFactory->CheckFeatureSupport(dx::Feature::PresentAllowTearing, &bAllowed, 4)) || !bAllowed)
             m_pSettings->m_bAllowTearing = false;
     }
-    dx::Ref<dx::Adapter> pAdapter;
-    pAdapter.Attach(GetHardwareAdapter());
-    CheckHResult(dx::CreateDevice(pAdapter.Get(), dx::FeatureLevel::Level11_0, m_pDevice.ReleaseAndGetAddressOf()));
+    m_pAdapter.Attach(GetHardwareAdapter());
+    CheckHResult(dx::CreateDevice(m_pAdapter.Get(), dx::FeatureLevel::Level11_0, m_pDevice.ReleaseAndGetAddressOf()));
 
     const EngineDesc engines[] = {{EngineType::Copy, "Copy"},
                                   {EngineType::Direct, "Direct"},
@@ -189,8 +208,8 @@ void DX12RenderContext::CreatePasses()
         desc.m_sName = names[index];
         m_mBuffers[names[index]] = new DXBuffer(this, desc);
     }
-    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipLinear, dx::AddressMode::Wrap));
-    m_vSamplers.push_back(new Sampler(this, dx::Filter::MinMagMipPoint, dx::AddressMode::Wrap));
+    m_vSamplers.push_back(new Sampler(this, SamplerFilter::Linear, SamplerAddressMode::Wrap));
+    m_vSamplers.push_back(new Sampler(this, SamplerFilter::Point, SamplerAddressMode::Wrap));
     StructuredBufferDesc volume;
     volume.m_uiUsage = 1;
     volume.m_uiElementSize = 4;
@@ -199,8 +218,9 @@ void DX12RenderContext::CreatePasses()
     // typed storage buffers no format of their own, so the view's format must be 32-bit words.
     volume.m_Format = dx::Format::R32Uint;
     volume.m_sName = "Voxel Data Mapper";
-    m_pColorVolume = new DXStructuredBuffer(this, volume, false);
-    m_vStructuredBuffers.push_back(m_pColorVolume);
+    auto* pColorVolume = new DXStructuredBuffer(this, volume, false);
+    m_pColorVolume = pColorVolume;
+    m_vStructuredBuffers.push_back(pColorVolume);
     AddColorVolumeListener();
     StructuredBufferDesc particles;
     particles.m_uiElementSize = 16;
@@ -227,7 +247,7 @@ void DX12RenderContext::CreatePasses()
     const bool bShadows = !m_pSettings || m_pSettings->IsShadowsEnabled();
     pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, m_pColorVolume, pCameraData,
+    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
                                      GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0),
                                      pParticlePass->GetRenderTarget(1));
     m_mPasses["Voxel"] = pVoxelPass;
@@ -363,6 +383,24 @@ void DX12RenderContext::ClearBackBuffer(DXCommandEngine* pEngine)
     pEngine->FlushBarriers();
 }
 
+uint32_t DX12RenderContext::CountDebugVerticesToUpload()
+{
+    // Whole lines only: a vertex pair never straddles the cut.
+    constexpr uint32_t kLargest = DXUploadBuffer::kPageSize / sizeof(DebugLineVertex) / 2 * 2;
+    const size_t count = m_vDebugLineVertices.size();
+    if (count <= kLargest)
+    {
+        m_bDebugLinesDropped = false;
+        return static_cast<uint32_t>(count);
+    }
+    if (!m_bDebugLinesDropped && m_pPlatform)
+        m_pPlatform->GetLogger().Log(kLogWarning, "RenderContext",
+                                     std::to_string((count - kLargest) / 2) + " debug lines beyond the " +
+                                         std::to_string(kLargest / 2) + " a frame can draw are dropped");
+    m_bDebugLinesDropped = true;
+    return kLargest;
+}
+
 bool DX12RenderContext::RenderFrame()
 {
     KM_PROFILE_EVENT("Rendercontext");
@@ -445,8 +483,7 @@ bool DX12RenderContext::RenderFrame()
     if (bDebug)
     {
         pDebugLines->Reset();
-        pDebugLines->SetData(m_vDebugLineVertices.data(), sizeof(DebugLineVertex),
-                             static_cast<uint32_t>(m_vDebugLineVertices.size()));
+        pDebugLines->SetData(m_vDebugLineVertices.data(), sizeof(DebugLineVertex), CountDebugVerticesToUpload());
         pDebugLines->Upload();
     }
 

@@ -10,6 +10,7 @@
 
 class DXCommandEngine;
 class DXBuffer;
+class DXStructuredBuffer;
 class RenderPass;
 
 class DX12RenderContext : public RenderContext
@@ -25,6 +26,7 @@ public:
     void* ResizeParticleBuffer(uint32_t uiCount) override;
 
     dx::Adapter* GetHardwareAdapter();
+    dx::Adapter* GetAdapter() const { return m_pAdapter.Get(); }
     dx::Device* GetDevice() const { return m_pDevice.Get(); }
     dx::SwapChain* GetSwapChain() const { return m_pSwapChain.Get(); }
     DXCommandEngine* GetEngine(const std::string& sName) const;
@@ -33,7 +35,7 @@ public:
     dx::Resource* GetBackBuffer(uint32_t uiIndex) const;
     uint32_t GetVoxelImageCounter() const { return m_uiVoxelImageCounter; }
     // The "Particle Mapper" buffer the physics system sizes and fills.
-    DXStructuredBuffer* GetParticleBuffer() const { return m_vStructuredBuffers.size() > 1 ? m_vStructuredBuffers[1] : nullptr; }
+    DXStructuredBuffer* GetParticleBuffer() const;
     RenderPass* GetPass(const std::string& sName) const;
 
 protected:
@@ -46,16 +48,21 @@ private:
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
     void WarmUpPasses();
+    // The frame's debug line vertices that fit the upload buffer; the first frame of a run of
+    // frames with too many logs one warning.
+    uint32_t CountDebugVerticesToUpload();
     // Copies the image the voxel pass finished into the frame the screen samples; once both are
     // clear there is nothing to copy.
     void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
     dx::Ref<dx::Factory> m_pFactory;
+    dx::Ref<dx::Adapter> m_pAdapter;
     dx::Ref<dx::Device> m_pDevice;
     dx::Ref<dx::Resource> m_pBackBuffers[2];
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
+    bool m_bDebugLinesDropped = false;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
     bool m_bShownVoxelImageDrawn = true;
 };

@@ -10,7 +10,7 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
-#include "core/platform/rendering/dx12/objects/Sampler.h"
+#include "core/platform/rendering/Sampler.h"
 
 namespace
 {
@@ -18,6 +18,80 @@ constexpr uint32_t kRootSignatureFlags = dx::kRootSignatureFlagAllowInputLayout 
                                          dx::kRootSignatureFlagDenyHullRootAccess |
                                          dx::kRootSignatureFlagDenyDomainRootAccess |
                                          dx::kRootSignatureFlagDenyGeometryRootAccess;
+
+dx::Format ToDxFormat(PassFormat format)
+{
+    switch (format)
+    {
+    case PassFormat::R8G8B8A8Unorm:
+        return dx::Format::R8G8B8A8Unorm;
+    case PassFormat::R32Float:
+        return dx::Format::R32Float;
+    case PassFormat::D32Float:
+        return dx::Format::D32Float;
+    case PassFormat::Unknown:
+        break;
+    }
+    return dx::Format::Unknown;
+}
+
+dx::CullMode ToDxCullMode(PassCullMode mode)
+{
+    switch (mode)
+    {
+    case PassCullMode::Front:
+        return dx::CullMode::Front;
+    case PassCullMode::Back:
+        return dx::CullMode::Back;
+    case PassCullMode::None:
+        break;
+    }
+    return dx::CullMode::None;
+}
+
+dx::PrimitiveTopology ToDxTopology(PassTopology topology)
+{
+    switch (topology)
+    {
+    case PassTopology::TriangleStrip:
+        return dx::PrimitiveTopology::TriangleStrip;
+    case PassTopology::LineList:
+        return dx::PrimitiveTopology::LineList;
+    case PassTopology::TriangleList:
+        break;
+    }
+    return dx::PrimitiveTopology::TriangleList;
+}
+
+uint32_t ToDxState(PassOutputState state)
+{
+    switch (state)
+    {
+    case PassOutputState::Present:
+        return dx::kStatePresent;
+    case PassOutputState::RenderTarget:
+        return dx::kStateRenderTarget;
+    case PassOutputState::PixelShaderResource:
+        break;
+    }
+    return dx::kStatePixelShaderResource;
+}
+
+dx::InputElementDesc ToDxInputElement(const PassVertexElement& element)
+{
+    static const dx::Format kFloatVectors[] = {dx::Format::R32Float, dx::Format::R32G32Float,
+                                               dx::Format::R32G32B32Float, dx::Format::R32G32B32A32Float};
+    dx::InputElementDesc desc;
+    desc.m_sSemanticName = element.m_sSemantic;
+    desc.m_uiSemanticIndex = element.m_uiSemanticIndex;
+    desc.m_Format = element.m_uiComponents >= 1 && element.m_uiComponents <= 4 ? kFloatVectors[element.m_uiComponents - 1]
+                                                                               : dx::Format::Unknown;
+    desc.m_uiInputSlot = element.m_uiSlot;
+    desc.m_uiAlignedByteOffset = element.m_uiOffset;
+    desc.m_Classification = element.m_bPerInstance ? dx::InputClassification::PerInstance : dx::InputClassification::PerVertex;
+    desc.m_uiInstanceDataStepRate = element.m_bPerInstance ? 1 : 0;
+    return desc;
+}
 
 dx::RootParameter TableOfOne(dx::DescriptorRangeType type, uint32_t uiRegister, uint32_t uiCount, uint32_t uiFlags,
                              dx::ShaderVisibility visibility)
@@ -110,9 +184,9 @@ void DXRenderPass::Build(const RenderPassDesc& desc)
     m_vUnboundedParameters.clear();
 
     uint32_t heapSlots = static_cast<uint32_t>(m_Data.m_vInputViews.size()) + m_Data.m_uiUnboundedTables;
-    for (DXStructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
+    for (StructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
         heapSlots += pBuffer->GetCopyCount();
-    for (DXBuffer* pBuffer : m_Data.m_vBuffers)
+    for (Buffer* pBuffer : m_Data.m_vBuffers)
         if (pBuffer->GetKind() == BufferKind::Structured && pBuffer->GetUsage() == BufferUsage::ReadOnly)
             ++heapSlots;
     if (!m_pShaderResourceHeap && heapSlots > 0)
@@ -126,9 +200,9 @@ void DXRenderPass::Build(const RenderPassDesc& desc)
 
     // Descriptors follow the order in which the slots were taken.
     size_t next = 0;
-    for (DXStructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
+    for (StructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
     {
-        pBuffer->AddView(this, m_vAllocatedSlots[next]);
+        static_cast<DXStructuredBuffer*>(pBuffer)->AddView(this, m_vAllocatedSlots[next]);
         next += pBuffer->GetCopyCount();
     }
     for (DXView* pView : m_Data.m_vInputViews)
@@ -150,9 +224,10 @@ void DXRenderPass::BuildRootSignature()
     uint32_t t = 0;
     uint32_t u = 0;
 
-    auto placeBuffers = [&](const std::vector<DXBuffer*>& vBuffers) {
-        for (const DXBuffer* pBuffer : vBuffers)
+    auto placeBuffers = [&](const std::vector<Buffer*>& vBuffers) {
+        for (const Buffer* pStored : vBuffers)
         {
+            const auto* pBuffer = static_cast<const DXBuffer*>(pStored);
             const uint32_t index = ParameterIndex(pBuffer->GetName());
             m_vBufferBindings.emplace_back(pBuffer, index);
             if (pBuffer->GetKind() == BufferKind::Constant)
@@ -165,8 +240,9 @@ void DXRenderPass::BuildRootSignature()
     };
     placeBuffers(m_Data.m_vBuffers);
 
-    for (DXStructuredBuffer* pBuffer : m_Data.m_vStructuredBuffers)
+    for (StructuredBuffer* pStructured : m_Data.m_vStructuredBuffers)
     {
+        const auto* pBuffer = static_cast<const DXStructuredBuffer*>(pStructured);
         const uint32_t index = ParameterIndex(pBuffer->GetName());
         const uint32_t first = static_cast<uint32_t>(m_vAllocatedSlots.size());
         for (uint32_t copy = 0; copy < pBuffer->GetCopyCount(); ++copy)
@@ -209,8 +285,9 @@ void DXRenderPass::BuildRootSignature()
     {
         const Sampler* pSampler = m_Data.m_vSamplers[index];
         dx::StaticSamplerDesc sampler;
-        sampler.m_Filter = pSampler->GetFilter();
-        sampler.m_AddressU = sampler.m_AddressV = sampler.m_AddressW = pSampler->GetAddressMode();
+        sampler.m_Filter = pSampler->GetFilter() == SamplerFilter::Linear ? dx::Filter::MinMagMipLinear
+                                                                         : dx::Filter::MinMagMipPoint;
+        sampler.m_AddressU = sampler.m_AddressV = sampler.m_AddressW = dx::AddressMode::Wrap;
         sampler.m_uiShaderRegister = static_cast<uint32_t>(index);
         desc.m_vStaticSamplers.push_back(sampler);
     }
@@ -257,12 +334,12 @@ void DXRenderPass::BuildTargets()
         CheckHResult(pDevice->CreateDescriptorHeap(dx::DescriptorHeapType::Dsv, 1, 0, m_pDepthHeap.ReleaseAndGetAddressOf()));
         m_pDepthHeap->SetName(ToWide(m_Data.m_sName + " DSV"));
         m_uiDepthIncrement = pDevice->GetDescriptorHandleIncrementSize(dx::DescriptorHeapType::Dsv);
-        if (m_Data.m_DepthFormat != dx::Format::Unknown)
+        if (m_Data.m_DepthFormat != PassFormat::Unknown)
         {
             ViewDesc depth;
             depth.m_uiWidth = size.x;
             depth.m_uiHeight = size.y;
-            depth.m_Format = m_Data.m_DepthFormat;
+            depth.m_Format = ToDxFormat(m_Data.m_DepthFormat);
             depth.m_State = dx::kStateDepthWrite;
             depth.m_Usage = ViewUsage::DepthTarget;
             depth.m_sName = "Depth Texture";
@@ -280,7 +357,7 @@ void DXRenderPass::BuildTargets()
                 ViewDesc target;
                 target.m_uiWidth = size.x;
                 target.m_uiHeight = size.y;
-                target.m_Format = view < m_Data.m_vTargetFormats.size() ? m_Data.m_vTargetFormats[view]
+                target.m_Format = view < m_Data.m_vTargetFormats.size() ? ToDxFormat(m_Data.m_vTargetFormats[view])
                                                                         : dx::Format::R8G8B8A8Unorm;
                 target.m_State = dx::kStatePixelShaderResource;
                 target.m_Usage = ViewUsage::ColorTarget;
@@ -314,7 +391,7 @@ void DXRenderPass::BuildPipelineState()
     m_pPipelineState.Reset();
     m_vVariantPipelines.clear();
     m_uiVariant = 0;
-    if (!m_Data.m_pVertexShader || !m_Data.m_pVertexShader->m_pCode)
+    if (!m_Data.m_pVertexShader || m_Data.m_pVertexShader->m_vCode.empty())
     {
         KM_ASSERT(false, "A pass needs a compiled vertex shader");
         return;
@@ -328,9 +405,9 @@ dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const Shader* pPixe
 {
     dx::GraphicsPipelineStateDesc desc;
     desc.m_pRootSignature = m_pRootSignature.Get();
-    desc.m_VS = {m_Data.m_pVertexShader->m_pCode->GetBufferPointer(), m_Data.m_pVertexShader->m_pCode->GetBufferSize()};
-    if (pPixelShader && pPixelShader->m_pCode)
-        desc.m_PS = {pPixelShader->m_pCode->GetBufferPointer(), pPixelShader->m_pCode->GetBufferSize()};
+    desc.m_VS = {m_Data.m_pVertexShader->m_vCode.data(), m_Data.m_pVertexShader->m_vCode.size()};
+    if (pPixelShader && !pPixelShader->m_vCode.empty())
+        desc.m_PS = {pPixelShader->m_vCode.data(), pPixelShader->m_vCode.size()};
     if (m_Data.m_bAlphaBlend)
     {
         dx::RenderTargetBlendDesc& blend = desc.m_BlendState.m_RenderTarget[0];
@@ -343,21 +420,23 @@ dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const Shader* pPixe
         blend.m_BlendOpAlpha = dx::BlendOp::Add;
     }
     desc.m_RasterizerState.m_FillMode = dx::FillMode::Solid;
-    desc.m_RasterizerState.m_CullMode = m_Data.m_CullMode;
+    desc.m_RasterizerState.m_CullMode = ToDxCullMode(m_Data.m_CullMode);
     desc.m_RasterizerState.m_bFrontCounterClockwise = false;
     desc.m_RasterizerState.m_bDepthClipEnable = true;
     desc.m_RasterizerState.m_bAntialiasedLineEnable = true;
     desc.m_DepthStencilState.m_bDepthEnable = m_Data.m_bDepth;
     desc.m_DepthStencilState.m_bDepthWrite = true;
     desc.m_DepthStencilState.m_DepthFunc = dx::ComparisonFunc::Less;
-    desc.m_vInputLayout = m_Data.m_vInputLayout;
-    desc.m_TopologyType = m_Data.m_TopologyType;
+    for (const PassVertexElement& element : m_Data.m_vInputLayout)
+        desc.m_vInputLayout.push_back(ToDxInputElement(element));
+    desc.m_TopologyType = m_Data.m_TopologyType == PassTopologyType::Line ? dx::PrimitiveTopologyType::Line
+                                                                          : dx::PrimitiveTopologyType::Triangle;
     desc.m_uiNumRenderTargets = m_Data.m_uiRenderViewCount;
     for (uint32_t view = 0; view < m_Data.m_uiRenderViewCount && view < 8; ++view)
         desc.m_RTVFormats[view] = IsSwapChainPass() ? dx::Format::R8G8B8A8Unorm
-                                  : view < m_Data.m_vTargetFormats.size() ? m_Data.m_vTargetFormats[view]
+                                  : view < m_Data.m_vTargetFormats.size() ? ToDxFormat(m_Data.m_vTargetFormats[view])
                                                                           : dx::Format::R8G8B8A8Unorm;
-    desc.m_DSVFormat = m_Data.m_bDepth ? m_Data.m_DepthFormat : dx::Format::Unknown;
+    desc.m_DSVFormat = m_Data.m_bDepth ? ToDxFormat(m_Data.m_DepthFormat) : dx::Format::Unknown;
     dx::Ref<dx::PipelineState> pState;
     CheckHResult(m_pDXContext->GetDevice()->CreateGraphicsPipelineState(desc, pState.ReleaseAndGetAddressOf()));
     return pState;
@@ -368,26 +447,25 @@ void DXRenderPass::SelectVariant(uint32_t uiVariant)
     m_uiVariant = uiVariant <= m_vVariantPipelines.size() ? uiVariant : 0;
 }
 
-dx::CpuDescriptorHandle DXRenderPass::GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const
+uint64_t DXRenderPass::GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const
 {
     switch (kind)
     {
     case ViewKind::RenderTarget:
         if (!m_pRenderTargetHeap || uiSlot >= m_pRenderTargetHeap->GetNumDescriptors())
-            return {};
-        return {m_pRenderTargetHeap->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
-                static_cast<uint64_t>(uiSlot) * m_uiRenderTargetIncrement};
+            return 0;
+        return m_pRenderTargetHeap->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
+               static_cast<uint64_t>(uiSlot) * m_uiRenderTargetIncrement;
     case ViewKind::DepthStencil:
         if (!m_pDepthHeap || uiSlot >= m_pDepthHeap->GetNumDescriptors())
-            return {};
-        return {m_pDepthHeap->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
-                static_cast<uint64_t>(uiSlot) * m_uiDepthIncrement};
+            return 0;
+        return m_pDepthHeap->GetCPUDescriptorHandleForHeapStart().m_uiPtr + static_cast<uint64_t>(uiSlot) * m_uiDepthIncrement;
     case ViewKind::ShaderResource:
         if (!m_pShaderResourceHeap || uiSlot >= m_pShaderResourceHeap->GetMaxCount())
-            return {};
-        return m_pShaderResourceHeap->GetCpuHandle(uiSlot);
+            return 0;
+        return m_pShaderResourceHeap->GetCpuHandle(uiSlot).m_uiPtr;
     }
-    return {};
+    return 0;
 }
 
 DXView* DXRenderPass::GetSwapChainTarget(uint32_t uiIndex)
@@ -432,7 +510,7 @@ void DXRenderPass::Begin(CommandEngine* pEngine)
 {
     if (!m_bDrawn && IsEmpty())
         return;
-    if (m_Data.m_OutputState == dx::kStateRenderTarget)
+    if (m_Data.m_OutputState == PassOutputState::RenderTarget)
         return;
     Transition(pEngine, 0, dx::kStateRenderTarget, true);
 }
@@ -443,10 +521,10 @@ void DXRenderPass::ClearTargets(CommandEngine* pEngine)
     const uint32_t first = IsSwapChainPass() ? m_pContext->GetBackBufferIndex() : m_uiFrameIndex * m_Data.m_uiRenderViewCount;
     const uint32_t count = IsSwapChainPass() ? 1 : m_Data.m_uiRenderViewCount;
     for (uint32_t slot = first; slot < first + count; ++slot)
-        pList->ClearRenderTargetView(GetDescriptorHandle(ViewKind::RenderTarget, slot), m_Data.m_ClearColor.data(), 0,
+        pList->ClearRenderTargetView({GetDescriptorHandle(ViewKind::RenderTarget, slot)}, m_Data.m_ClearColor.data(), 0,
                                      nullptr);
     if (m_Data.m_bDepth)
-        pList->ClearDepthStencilView(GetDescriptorHandle(ViewKind::DepthStencil, 0), m_Data.m_fDepthClearValue, 0, 0,
+        pList->ClearDepthStencilView({GetDescriptorHandle(ViewKind::DepthStencil, 0)}, m_Data.m_fDepthClearValue, 0, 0,
                                      nullptr);
 }
 
@@ -488,13 +566,13 @@ void DXRenderPass::Render(CommandEngine* pEngine)
 
     const uint32_t first = IsSwapChainPass() ? m_pContext->GetBackBufferIndex() : m_uiFrameIndex * m_Data.m_uiRenderViewCount;
     const uint32_t count = IsSwapChainPass() ? 1 : m_Data.m_uiRenderViewCount;
-    const dx::CpuDescriptorHandle targets = GetDescriptorHandle(ViewKind::RenderTarget, first);
-    const dx::CpuDescriptorHandle depth = GetDescriptorHandle(ViewKind::DepthStencil, 0);
+    const dx::CpuDescriptorHandle targets{GetDescriptorHandle(ViewKind::RenderTarget, first)};
+    const dx::CpuDescriptorHandle depth{GetDescriptorHandle(ViewKind::DepthStencil, 0)};
     pList->OMSetRenderTargets(count, &targets, true, m_Data.m_bDepth ? &depth : nullptr);
     if (m_Data.m_bClear)
         ClearTargets(pEngine);
 
-    pList->IASetPrimitiveTopology(m_Data.m_Topology);
+    pList->IASetPrimitiveTopology(ToDxTopology(m_Data.m_Topology));
     for (const auto& [pBuffer, parameter] : m_vBufferBindings)
     {
         if (pBuffer->GetKind() == BufferKind::Constant)
@@ -509,7 +587,7 @@ void DXRenderPass::Render(CommandEngine* pEngine)
     for (size_t index = 0; index < m_vStructuredBindings.size(); ++index)
     {
         const StructuredBinding& binding = m_vStructuredBindings[index];
-        const DXStructuredBuffer* pBuffer = m_Data.m_vStructuredBuffers[index];
+        const auto* pBuffer = static_cast<const DXStructuredBuffer*>(m_Data.m_vStructuredBuffers[index]);
         if (binding.m_bTable)
         {
             pList->SetGraphicsRootDescriptorTable(binding.m_uiParameter,
@@ -538,8 +616,8 @@ void DXRenderPass::End(CommandEngine* pEngine)
 {
     if (!m_bDrawn && !m_bNeedsEnd && IsEmpty())
         return;
-    if (m_Data.m_OutputState != dx::kStateRenderTarget)
-        Transition(pEngine, dx::kStateRenderTarget, m_Data.m_OutputState, false);
+    if (m_Data.m_OutputState != PassOutputState::RenderTarget)
+        Transition(pEngine, dx::kStateRenderTarget, ToDxState(m_Data.m_OutputState), false);
     m_bNeedsEnd = false;
 }
 

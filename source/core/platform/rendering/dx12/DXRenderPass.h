@@ -11,6 +11,8 @@
 
 class DX12RenderContext;
 class DXDescriptorHeap;
+class DXBuffer;
+class DXStructuredBuffer;
 
 class DXRenderPass : public RenderPass
 {
@@ -27,7 +29,7 @@ public:
     void OnResize(const glm::uvec2& size) override;
     glm::uvec2 GetSize() const override;
     void Build(const RenderPassDesc& desc) override;
-    dx::CpuDescriptorHandle GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const override;
+    uint64_t GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const override;
     DXView* GetSwapChainTarget(uint32_t uiIndex) override;
 
     // Records one draw of a single instance with every pipeline variant so that the driver
@@ -45,7 +47,7 @@ public:
     const std::vector<uint32_t>& GetAllocatedSlots() const { return m_vAllocatedSlots; }
     // The root parameter index of a bound resource; -1 when the pass does not bind it.
     int32_t GetRootParameterIndex(const std::string& sName) const;
-    bool IsSwapChainPass() const { return m_Data.m_OutputState == dx::kStatePresent; }
+    bool IsSwapChainPass() const { return m_Data.m_OutputState == PassOutputState::Present; }
 
 private:
     uint32_t ParameterIndex(const std::string& sName);

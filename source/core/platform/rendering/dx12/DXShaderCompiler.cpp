@@ -23,7 +23,8 @@ Shader* TryCompileShader(const std::string& sPath, ShaderType type, std::string&
     Shader* pShader = new Shader();
     pShader->m_sPath = sPath;
     pShader->m_Type = type;
-    pShader->m_pCode = pCode;
+    const uint8_t* pBytes = static_cast<const uint8_t*>(pCode->GetBufferPointer());
+    pShader->m_vCode.assign(pBytes, pBytes + pCode->GetBufferSize());
     return pShader;
 }
 

@@ -114,6 +114,31 @@ TEST_F(DX12Fixture, TextureSlotsRunOutAndAreReusedLowestFirst)
     EXPECT_EQ(pTextures->CreateTexture(pEngine, "Texture", pixel, 1, 1), 9u);
 }
 
+TEST_F(DX12Fixture, CreatingAndReleasingTexturesKeepsDeviceMemoryFlat)
+{
+    DXTextureManager* pTextures = static_cast<DXTextureManager*>(m_pContext->GetTextureManager());
+    CommandEngine* pEngine = m_pContext->GetEngine("Texture");
+    const uint32_t side = 512;
+    const std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, 200);
+    auto cycle = [&] {
+        TextureGpuBinding texture;
+        texture.m_bLoaded = true;
+        texture.m_uiTextureSlot = pTextures->CreateTexture(pEngine, "Cycle", pixels.data(), side, side);
+        ASSERT_LT(texture.m_uiTextureSlot, DXTextureManager::kSlotCount);
+        pTextures->ReleaseTexture(&texture);
+    };
+    auto usage = [this] {
+        dx::VideoMemoryInfo info;
+        EXPECT_EQ(m_pContext->GetAdapter()->QueryVideoMemoryInfo(0, &info), dx::kOk);
+        return info.m_uiCurrentUsage;
+    };
+    cycle();
+    const uint64_t before = usage();
+    for (int round = 0; round < 10; ++round)
+        cycle();
+    EXPECT_EQ(usage(), before) << "each upload's staging buffer outlives its copy";
+}
+
 TEST_F(DX12Fixture, TextureUploadKeepsItsPixelsThroughThePaddedRows)
 {
     DXTextureManager* pTextures = static_cast<DXTextureManager*>(m_pContext->GetTextureManager());
@@ -183,4 +208,55 @@ TEST_F(DX12Fixture, VolumeChangesSurviveABusyVoxelImage)
     pVDirect->GetFence()->Signal(pVDirect->GetFenceValue());
     m_pContext->Present();
     EXPECT_FALSE(m_pContext->IsColorVolumeChanged());
+}
+
+TEST_F(DX12Fixture, ABusyDirectEngineSkipsTheFrameBeforeUploadMemoryIsRewritten)
+{
+    SpriteRecord first;
+    first.m_uiTextureSlot = 1;
+    m_pContext->SubmitSprite(first);
+    ASSERT_TRUE(m_pContext->Present());
+    m_pContext->WaitForGPU();
+    DXBuffer* pSprites = m_pContext->GetBuffer("Sprite Data");
+    std::vector<uint8_t> uploaded(pSprites->GetCpuAddress(), pSprites->GetCpuAddress() + sizeof(SpriteRecord));
+
+    // Both queues look busy: their fences stay behind the values the engines wait for.
+    DXCommandEngine* pEngines[] = {m_pContext->GetEngine("VDirect"), m_pContext->GetEngine("Direct")};
+    for (DXCommandEngine* pEngine : pEngines)
+    {
+        pEngine->Signal();
+        pEngine->WaitForGPU();
+        pEngine->GetFence()->Signal(0);
+    }
+    m_pContext->ClearSprites();
+    SpriteRecord second;
+    second.m_uiTextureSlot = 2;
+    m_pContext->SubmitSprite(second);
+    EXPECT_FALSE(m_pContext->Present());
+    EXPECT_EQ(std::vector<uint8_t>(pSprites->GetCpuAddress(), pSprites->GetCpuAddress() + sizeof(SpriteRecord)),
+              uploaded);
+
+    for (DXCommandEngine* pEngine : pEngines)
+        pEngine->GetFence()->Signal(pEngine->GetFenceValue());
+    EXPECT_TRUE(m_pContext->Present());
+    m_pContext->WaitForGPU();
+    EXPECT_EQ(std::memcmp(pSprites->GetCpuAddress(), &second, sizeof(SpriteRecord)), 0);
+}
+
+TEST_F(DX12Fixture, DebugLinesBeyondTheUploadBufferAreDroppedWithOneWarning)
+{
+    const uint32_t fitting = static_cast<uint32_t>(DXUploadBuffer::kPageSize / sizeof(DebugLineVertex) / 2);
+    const DebugLine line{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0xffffffffu};
+    for (uint32_t index = 0; index < fitting + 10; ++index)
+        m_pContext->DrawDebugLine(line);
+    auto warnings = [this] {
+        size_t count = 0;
+        for (const auto& pEntry : m_Application.GetLogger().GetEntries())
+            count += pEntry->m_Level == kLogWarning && pEntry->m_sCategory == "RenderContext";
+        return count;
+    };
+    EXPECT_TRUE(m_pContext->Present());
+    EXPECT_TRUE(m_pContext->Present());
+    EXPECT_EQ(m_pContext->GetBuffer("Debug Lines")->GetInstanceCount(), fitting * 2);
+    EXPECT_EQ(warnings(), 1u) << "one warning while the lines keep overflowing";
 }

@@ -79,12 +79,11 @@ uint32_t DXTextureManager::CreateTexture(CommandEngine* pEngine, const std::stri
     pView->SetState(dx::kStatePixelShaderResource);
     pDXEngine->FlushBarriers();
     pDXEngine->Execute();
-    pDXEngine->WaitForGPU();
+    // The allocator keeps every resource its commands used alive, the upload buffer among them,
+    // until it is reset.
+    pDXEngine->Reset();
     if (bWasRecording)
-    {
-        pDXEngine->Reset();
         pDXEngine->Begin();
-    }
 
     dx::ShaderResourceViewDesc srv;
     srv.m_Format = dx::Format::R8G8B8A8Unorm;

@@ -7,8 +7,7 @@
 #include "core/platform/rendering/dx12/DXHelper.h"
 
 DXStructuredBuffer::DXStructuredBuffer(DX12RenderContext* pContext, const StructuredBufferDesc& desc, bool bCreateNow)
-    : m_pContext(pContext), m_uiUsage(desc.m_uiUsage), m_bTwoCopies(desc.m_bTwoCopies), m_Format(desc.m_Format),
-      m_sName(desc.m_sName)
+    : StructuredBuffer(desc.m_sName, desc.m_uiUsage, desc.m_bTwoCopies), m_pContext(pContext), m_Format(desc.m_Format)
 {
     if (bCreateNow)
         Resize(desc.m_uiElementCount, desc.m_uiElementSize);
@@ -23,29 +22,21 @@ void DXStructuredBuffer::Release()
         if (m_bMapped && m_pResources[copy])
             m_pResources[copy]->Unmap(0);
         m_pResources[copy].Reset();
-        m_vSystemCopies[copy] = std::vector<uint8_t>();
-        m_pCpu[copy] = nullptr;
     }
     m_bMapped = false;
+    StructuredBuffer::Release();
 }
 
 bool DXStructuredBuffer::Resize(uint32_t uiCount, uint32_t uiElementSize)
 {
-    if (uiCount == m_uiElementCount && uiElementSize == m_uiElementSize)
-        return false;
-    m_uiElementCount = uiCount;
-    m_uiElementSize = uiElementSize;
-    Release();
-    const uint64_t bytes = static_cast<uint64_t>(uiCount) * uiElementSize;
     dx::Device* pDevice = m_pContext ? m_pContext->GetDevice() : nullptr;
+    if (!pDevice)
+        return StructuredBuffer::Resize(uiCount, uiElementSize);
+    if (!ChangeSize(uiCount, uiElementSize))
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(uiCount) * uiElementSize;
     for (uint32_t copy = 0; copy < GetCopyCount() && bytes > 0; ++copy)
     {
-        if (!pDevice)
-        {
-            m_vSystemCopies[copy].assign(bytes, 0);
-            m_pCpu[copy] = m_vSystemCopies[copy].data();
-            continue;
-        }
         dx::HeapProperties heap;
         heap.m_Type = dx::HeapType::Custom;
         heap.m_CpuPage = dx::CpuPageProperty::WriteBack;
@@ -60,14 +51,12 @@ bool DXStructuredBuffer::Resize(uint32_t uiCount, uint32_t uiElementSize)
     }
     for (const Registration& registration : m_vRegistrations)
         WriteViews(registration.m_pPass, registration.m_uiSlot);
-    for (uint32_t copy = 0; copy < GetCopyCount() && pDevice && bytes > 0; ++copy)
+    for (uint32_t copy = 0; copy < GetCopyCount() && bytes > 0; ++copy)
     {
         CheckHResult(m_pResources[copy]->Map(0, &m_pCpu[copy]));
         std::memset(m_pCpu[copy], 0, bytes);
     }
     m_bMapped = bytes > 0;
-    if (m_uiCurrentCopy >= GetCopyCount())
-        m_uiCurrentCopy = 0;
     return true;
 }
 
@@ -77,14 +66,6 @@ void DXStructuredBuffer::AddView(RenderPass* pPass, uint32_t uiFirstSlot)
     WriteViews(pPass, uiFirstSlot);
 }
 
-void DXStructuredBuffer::SwapCopies()
-{
-    if (!m_bTwoCopies)
-        return;
-    m_uiCurrentCopy = 1 - m_uiCurrentCopy;
-    m_OnPointerChanged.Invoke(GetCurrentCells());
-}
-
 void DXStructuredBuffer::WriteViews(RenderPass* pPass, uint32_t uiSlot)
 {
     dx::Device* pDevice = m_pContext ? m_pContext->GetDevice() : nullptr;
@@ -92,7 +73,7 @@ void DXStructuredBuffer::WriteViews(RenderPass* pPass, uint32_t uiSlot)
         return;
     for (uint32_t copy = 0; copy < GetCopyCount(); ++copy)
     {
-        const dx::CpuDescriptorHandle handle = pPass->GetDescriptorHandle(ViewKind::ShaderResource, uiSlot + copy);
+        const dx::CpuDescriptorHandle handle{pPass->GetDescriptorHandle(ViewKind::ShaderResource, uiSlot + copy)};
         if (handle.m_uiPtr == 0)
             continue;
         if (m_uiUsage == 1)

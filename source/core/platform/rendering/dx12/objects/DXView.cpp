@@ -101,7 +101,7 @@ void DXView::WriteDescriptor(RenderPass* pPass, uint32_t uiSlot, ViewKind kind)
 {
     if (!pPass || !m_pResource)
         return;
-    const dx::CpuDescriptorHandle handle = pPass->GetDescriptorHandle(kind, uiSlot);
+    const dx::CpuDescriptorHandle handle{pPass->GetDescriptorHandle(kind, uiSlot)};
     if (handle.m_uiPtr == 0)
         return;
     dx::Device* pDevice = m_pContext->GetDevice();

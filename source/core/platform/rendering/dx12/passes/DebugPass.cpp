@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/passes/DebugPass.h"
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
 
 DebugPass::DebugPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, DXBuffer* pCameraData,
                      DXBuffer* pDebugLines)
@@ -8,8 +9,8 @@ DebugPass::DebugPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
 {
     RenderPassDesc desc;
     desc.m_sName = "Debug Renderer";
-    desc.m_Topology = dx::PrimitiveTopology::LineList;
-    desc.m_TopologyType = dx::PrimitiveTopologyType::Line;
+    desc.m_Topology = PassTopology::LineList;
+    desc.m_TopologyType = PassTopologyType::Line;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData, pDebugLines};

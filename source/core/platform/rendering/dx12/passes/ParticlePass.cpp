@@ -2,6 +2,8 @@
 
 #include "core/Settings.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
+#include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 
 ParticlePass::ParticlePass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader,
                            Sampler* pPointSampler, DXBuffer* pCameraData, DXStructuredBuffer* pParticles)
@@ -9,7 +11,7 @@ ParticlePass::ParticlePass(DX12RenderContext* pContext, Shader* pVertexShader, S
 {
     RenderPassDesc desc;
     desc.m_sName = "Particles";
-    desc.m_vTargetFormats = {dx::Format::R8G8B8A8Unorm, dx::Format::R32Float};
+    desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm, PassFormat::R32Float};
     desc.m_uiRenderViewCount = 2;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;

@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/passes/PostProcessingPass.h"
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
 
 namespace
 {
@@ -19,8 +20,8 @@ PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVer
 {
     RenderPassDesc desc;
     desc.m_sName = "Post Processing";
-    desc.m_OutputState = dx::kStatePresent;
-    desc.m_vTargetFormats = {dx::Format::R8G8B8A8Unorm};
+    desc.m_OutputState = PassOutputState::Present;
+    desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm};
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pixelShaders.m_pAllLayers;
     desc.m_vVariantPixelShaders = {pixelShaders.m_pVoxelImageOnly, pixelShaders.m_pSkyOnly};

@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/passes/UIPass.h"
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 
@@ -10,7 +11,7 @@ UIPass::UIPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixe
 {
     RenderPassDesc desc;
     desc.m_sName = "UI Renderer";
-    desc.m_Topology = dx::PrimitiveTopology::TriangleStrip;
+    desc.m_Topology = PassTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData, pSpriteData};

@@ -4,6 +4,7 @@
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
+#include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
                      DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
@@ -21,7 +22,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
 
     RenderPassDesc desc;
     desc.m_sName = "Voxel";
-    desc.m_Topology = dx::PrimitiveTopology::TriangleStrip;
+    desc.m_Topology = PassTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData, pModelData};
@@ -32,7 +33,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_uiVerticesPerInstance = 14;
     desc.m_uiInstanceCount = 0;
     desc.m_bDepth = true;
-    desc.m_CullMode = dx::CullMode::Front;
+    desc.m_CullMode = PassCullMode::Front;
     desc.m_uiUnboundedTables = 1;
     desc.m_uiExtraFrames = 1;
     desc.m_fScale = pContext->GetSettings() ? pContext->GetSettings()->GetResolutionScale() : 1.0f;
