@@ -1,8 +1,9 @@
 // Saving and loading a world of 10,000 entities, each with a Transform and a collider and every tenth
-// with a child, beside the time rapidjson alone takes to parse and to write the same text: the
-// difference is the serializer's own share (reflection, entity construction, checks).
+// with a child: saving to memory and loading from memory each beside rapidjson's own write and parse
+// of the same text (the "ratio" counter), and the file write with its flush to the disk on its own.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
+#include "core/serialization/DocumentFile.h"
 #include "core/serialization/JsonSerializer.h"
 #include "resources/WINFileSystem.h"
 
@@ -100,62 +102,91 @@ SerializerBench& Bench()
     return bench;
 }
 
-void BM_SaveWorld(benchmark::State& state)
-{
-    SerializerBench& bench = Bench();
-    bool bSaved = false;
-    for (auto _ : state)
-        bench.m_Application.GetJsonSerializer().SaveWorld(bench.m_sPath, bench.m_pWorld, [&](bool b) { bSaved = b; });
-    if (!bSaved)
-        state.SkipWithError("the world was not saved");
-    state.counters["bytes"] = static_cast<double>(bench.m_sText.size());
-    state.SetItemsProcessed(state.iterations() * kEntityCount);
-}
-BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each benchmark times the serializer's step and rapidjson's own step on the same text in turn, every
+// iteration, so that the ratio compares the two under the same load of this shared machine.
+using Clock = std::chrono::steady_clock;
 
-void BM_LoadWorld(benchmark::State& state)
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void ReportBeside(benchmark::State& state, double dOurs, double dRapidJson)
+{
+    state.counters["rapidjson_ms"] = benchmark::Counter(dRapidJson * 1e3 / static_cast<double>(state.iterations()));
+    state.counters["ratio"] = dOurs / dRapidJson;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bench().m_sText.size()));
+}
+
+// The world's text built in memory, beside rapidjson writing a parsed copy of the same text.
+void BM_SaveWorldToMemory(benchmark::State& state)
 {
     SerializerBench& bench = Bench();
+    rapidjson::Document parsed;
+    parsed.Parse<kParseFlags>(bench.m_sText.data(), bench.m_sText.size());
+    double dOurs = 0.0;
+    double dRapidJson = 0.0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        rapidjson::Document document;
+        bench.m_Application.GetJsonSerializer().WriteWorld(bench.m_pWorld, document);
+        const std::string text = JsonSerializer::ToCompactText(document);
+        const double dStep = Seconds(start);
+        if (text != bench.m_sText)
+            state.SkipWithError("the text differs from the saved file");
+
+        start = Clock::now();
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        parsed.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetSize());
+        dRapidJson += Seconds(start);
+        dOurs += dStep;
+        state.SetIterationTime(dStep);
+    }
+    ReportBeside(state, dOurs, dRapidJson);
+}
+BENCHMARK(BM_SaveWorldToMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The text written to the file beside its target, flushed to the disk and moved over the target.
+void BM_WriteWorldFile(benchmark::State& state)
+{
+    SerializerBench& bench = Bench();
+    for (auto _ : state)
+    {
+        if (!DocumentFile::WriteSafely(bench.m_FileSystem, bench.m_sPath, bench.m_sText))
+            state.SkipWithError("the file was not written");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench.m_sText.size()));
+}
+BENCHMARK(BM_WriteWorldFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The world built from its text in memory, beside rapidjson parsing the same text.
+void BM_LoadWorldFromMemory(benchmark::State& state)
+{
+    SerializerBench& bench = Bench();
+    JsonSerializer& serializer = bench.m_Application.GetJsonSerializer();
+    double dOurs = 0.0;
+    double dRapidJson = 0.0;
     for (auto _ : state)
     {
         auto* pWorld = new World(&bench.m_Application);
-        if (!bench.m_Application.GetJsonSerializer().LoadWorld(pWorld, bench.m_sPath) ||
-            pWorld->GetPendingEntities().size() != static_cast<size_t>(kEntityCount))
-            state.SkipWithError("the world was not read whole");
-        state.PauseTiming();
-        delete pWorld;
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kEntityCount);
-}
-BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_RapidJsonParseOnly(benchmark::State& state)
-{
-    const std::string& text = Bench().m_sText;
-    for (auto _ : state)
-    {
+        auto start = Clock::now();
         rapidjson::Document document;
-        document.Parse<kParseFlags>(text.data(), text.size());
-        benchmark::DoNotOptimize(document.HasParseError());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(BM_RapidJsonParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+        const bool bRead = serializer.ParseDocument(bench.m_sText, "Bench.wld", document) &&
+                           serializer.ReadWorld(pWorld, document);
+        const double dStep = Seconds(start);
+        if (!bRead || pWorld->GetPendingEntities().size() != static_cast<size_t>(kEntityCount))
+            state.SkipWithError("the world was not read whole");
+        delete pWorld;
 
-void BM_RapidJsonWriteOnly(benchmark::State& state)
-{
-    const std::string& text = Bench().m_sText;
-    rapidjson::Document document;
-    document.Parse<kParseFlags>(text.data(), text.size());
-    for (auto _ : state)
-    {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        document.Accept(writer);
-        benchmark::DoNotOptimize(buffer.GetSize());
+        start = Clock::now();
+        rapidjson::Document reference;
+        reference.Parse<kParseFlags>(bench.m_sText.data(), bench.m_sText.size());
+        benchmark::DoNotOptimize(reference.HasParseError());
+        dRapidJson += Seconds(start);
+        dOurs += dStep;
+        state.SetIterationTime(dStep);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    ReportBeside(state, dOurs, dRapidJson);
 }
-BENCHMARK(BM_RapidJsonWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadWorldFromMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
 } // namespace

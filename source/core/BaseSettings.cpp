@@ -21,9 +21,9 @@ void BaseSettings::Load()
     bool bWriteDefaults = result == ObjectLoadResult::Unopened;
     if (result == ObjectLoadResult::Malformed)
     {
-        const std::string keptPath = m_sPath + ".corrupt";
         FileSystem* pFileSystem = m_pSerializer->GetFileSystem();
-        bWriteDefaults = pFileSystem && pFileSystem->Rename(m_sPath.c_str(), keptPath.c_str());
+        const std::string keptPath = pFileSystem ? FreeCorruptCopyPath(*pFileSystem) : std::string();
+        bWriteDefaults = !keptPath.empty() && pFileSystem->Rename(m_sPath.c_str(), keptPath.c_str());
         m_pSerializer->LogError(bWriteDefaults ? "Unreadable settings file " + m_sPath + " kept as " + keptPath
                                                : "Unreadable settings file " + m_sPath + " could not be kept aside");
     }
@@ -32,6 +32,19 @@ void BaseSettings::Load()
     if (bWriteDefaults)
         m_pSerializer->SaveObject(*this, m_sPath);
     m_bDirty = false;
+}
+
+std::string BaseSettings::FreeCorruptCopyPath(FileSystem& fileSystem) const
+{
+    for (uint32_t copy = 1; copy <= MaxCorruptCopies; ++copy)
+    {
+        std::string path = m_sPath + ".corrupt";
+        if (copy > 1)
+            path.append(".").append(std::to_string(copy));
+        if (fileSystem.GetEntryKind(path.c_str()) == FSEntryKind::Missing)
+            return path;
+    }
+    return {};
 }
 
 bool BaseSettings::Save()

@@ -3,6 +3,7 @@
 // measured and closed through integer handles (0 means failure).
 #include <cstdint>
 #include <functional>
+#include <string>
 
 enum FSResult : int32_t
 {
@@ -22,6 +23,15 @@ enum FSOpenMode : int32_t
     FS_APPEND = 4,
     FS_TRUNCATE = 8,
     FS_BINARY = 16,
+};
+
+enum class FSEntryKind : int32_t
+{
+    Missing,
+    // A regular file, reached through any symbolic links.
+    File,
+    // A directory, a device, a pipe or a socket.
+    Other,
 };
 
 struct FSReadRequest
@@ -52,6 +62,13 @@ public:
     // target never leaves a half-written target behind. False when the move failed.
     virtual bool Rename(const char* fromPath, const char* toPath) = 0;
     virtual bool Remove(const char* path) = 0;
+    virtual FSEntryKind GetEntryKind(const char* path) = 0;
+    // Writes the buffered data of a file open for writing and has the system put it on the disk, so
+    // that a rename after it never makes a file visible whose contents a power loss could still take.
+    virtual FSResult Flush(uint32_t handle) = 0;
+    // The file a write to the path should replace: the target of a symbolic link, links followed all
+    // the way; the path itself when it is no link or names nothing.
+    virtual std::string GetFinalPath(const char* path) = 0;
     virtual void Init() = 0;
     virtual void Deinit() = 0;
 };

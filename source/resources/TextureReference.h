@@ -25,6 +25,8 @@ public:
     // The address ImGui and the sprite records name the texture by; null until uploaded.
     const uint64_t* GetGPUDescriptorHandle() const { return m_GpuBinding.m_pGpuHandle.get(); }
     uint32_t GetSlot() const { return m_GpuBinding.m_uiTextureSlot; }
+    uint32_t GetWidth() const { return m_GpuBinding.m_uiWidth; }
+    uint32_t GetHeight() const { return m_GpuBinding.m_uiHeight; }
     TextureGpuBinding& GetGpuBinding() { return m_GpuBinding; }
 
 private:

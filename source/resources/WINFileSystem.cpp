@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/threading/GenericJob.h"
 #include "core/threading/JobManager.h"
@@ -355,6 +357,41 @@ bool WINFileSystem::Remove(const char* path)
     std::printf("Failed to remove file with error: %s\n", ErrorText(path ? errno : EINVAL).c_str());
     std::fflush(stdout);
     return false;
+}
+
+FSEntryKind WINFileSystem::GetEntryKind(const char* path)
+{
+    struct stat entry{};
+    if (!path || stat(path, &entry) != 0)
+        return FSEntryKind::Missing;
+    return S_ISREG(entry.st_mode) ? FSEntryKind::File : FSEntryKind::Other;
+}
+
+FSResult WINFileSystem::Flush(uint32_t handle)
+{
+    std::shared_ptr<OpenFile> pFile = FindFile(handle);
+    if (!pFile)
+    {
+        PrintHandleMessage("Failed to flush file, invalid handle: %" PRId32 "\n", handle);
+        return FSR_INVALID_HANDLE;
+    }
+    std::lock_guard fileLock(pFile->m_Mutex);
+    if (pFile->m_pStream && std::fflush(pFile->m_pStream) == 0 && fsync(fileno(pFile->m_pStream)) == 0)
+        return FSR_SUCCESS;
+    PrintCloseFailure(pFile->m_sPath, errno);
+    return FSR_WRITE_FAILED;
+}
+
+std::string WINFileSystem::GetFinalPath(const char* path)
+{
+    if (!path)
+        return {};
+    char* pResolved = realpath(path, nullptr);
+    if (!pResolved)
+        return path;
+    std::string resolved(pResolved);
+    std::free(pResolved);
+    return resolved;
 }
 
 void WINFileSystem::Init()

@@ -51,6 +51,9 @@ public:
     FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) override;
     bool Rename(const char* fromPath, const char* toPath) override;
     bool Remove(const char* path) override;
+    FSEntryKind GetEntryKind(const char* path) override;
+    FSResult Flush(uint32_t handle) override;
+    std::string GetFinalPath(const char* path) override;
     void Init() override;
     // Waits for a read job in progress, drops the queued ones (their callbacks never run) and closes
     // every file still open.

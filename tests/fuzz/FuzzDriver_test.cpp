@@ -24,6 +24,10 @@ const std::vector<std::string> SettingsSeeds = {
     "",
     "{",
     "\"\\u0000\"",
+    R"json({"Type": "Settings", "Data": {"FixedTimeStep": 0.)json" + std::string(348, '0') + "1}}",
+    R"json({"Type": "Settings", "Data": {"FixedTimeStep": 0.01e-323, "FrameLimit": 0.01e-322, "Title": 1.8e308}})json",
+    "{\"Type\": \"Settings\", \"Data\": {\"Title\": \"\xC3\", \"\xFF\": 1}}",
+    std::string("{\"Type\": \"Settings\", \"Data\": {}}\0{}", 35),
 };
 
 const std::vector<std::string> WorldAndPrefabSeeds = {

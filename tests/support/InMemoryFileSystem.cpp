@@ -6,6 +6,8 @@
 uint32_t InMemoryFileSystem::Open(const char* path, int32_t flags)
 {
     const bool bWriting = (flags & (FS_WRITE | FS_APPEND)) != 0;
+    if (m_OtherEntries.count(path) != 0)
+        return 0;
     if (bWriting && m_bFailOpensForWriting)
         return 0;
     if (!bWriting && !Exists(path))
@@ -107,7 +109,7 @@ FSResult InMemoryFileSystem::Seek(uint32_t handle, int64_t offset, int32_t origi
 bool InMemoryFileSystem::Rename(const char* fromPath, const char* toPath)
 {
     const auto found = m_mFiles.find(fromPath);
-    if (m_bFailRenames || found == m_mFiles.end())
+    if (m_bFailRenames || found == m_mFiles.end() || m_OtherEntries.count(toPath) != 0)
         return false;
     std::string contents = std::move(found->second);
     m_mFiles.erase(found);
@@ -116,3 +118,28 @@ bool InMemoryFileSystem::Rename(const char* fromPath, const char* toPath)
 }
 
 bool InMemoryFileSystem::Remove(const char* path) { return m_mFiles.erase(path) != 0; }
+
+FSEntryKind InMemoryFileSystem::GetEntryKind(const char* path)
+{
+    if (m_OtherEntries.count(path) != 0)
+        return FSEntryKind::Other;
+    return Exists(GetFinalPath(path)) ? FSEntryKind::File : FSEntryKind::Missing;
+}
+
+FSResult InMemoryFileSystem::Flush(uint32_t handle)
+{
+    const auto found = m_mOpen.find(handle);
+    if (found == m_mOpen.end())
+        return FSR_INVALID_HANDLE;
+    m_vFlushes.emplace_back(found->second.m_sPath, m_mFiles[found->second.m_sPath]);
+    return FSR_SUCCESS;
+}
+
+std::string InMemoryFileSystem::GetFinalPath(const char* path)
+{
+    // A cycle of links ends after as many steps as there are links.
+    std::string finalPath = path;
+    for (size_t step = 0; step < m_mLinks.size() && m_mLinks.count(finalPath) != 0; ++step)
+        finalPath = m_mLinks.at(finalPath);
+    return finalPath;
+}

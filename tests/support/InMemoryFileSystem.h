@@ -5,7 +5,9 @@
 // show what a failed save leaves behind.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/FileSystem.h"
@@ -24,6 +26,9 @@ public:
     FSResult Seek(uint32_t handle, int64_t offset, int32_t origin, int64_t* pOutStatus = nullptr) override;
     bool Rename(const char* fromPath, const char* toPath) override;
     bool Remove(const char* path) override;
+    FSEntryKind GetEntryKind(const char* path) override;
+    FSResult Flush(uint32_t handle) override;
+    std::string GetFinalPath(const char* path) override;
     void Init() override {}
     void Deinit() override { m_mOpen.clear(); }
 
@@ -45,6 +50,13 @@ public:
         const std::string& contents = Contents(path);
         return std::vector<uint8_t>(contents.begin(), contents.end());
     }
+
+    // An entry that is no file (a directory, a pipe): it cannot be opened, renamed over or removed.
+    void AddOtherEntry(const std::string& path) { m_OtherEntries.insert(path); }
+    // A symbolic link: writes to its final path replace the target.
+    void AddLink(const std::string& path, const std::string& target) { m_mLinks[path] = target; }
+    // The paths of the files flushed so far, in order, and what they held then.
+    const std::vector<std::pair<std::string, std::string>>& GetFlushes() const { return m_vFlushes; }
 
     // The sizes of the writes made so far, in order.
     const std::vector<uint64_t>& GetWriteSizes() const { return m_vWriteSizes; }
@@ -69,5 +81,8 @@ private:
     std::map<uint32_t, OpenFile> m_mOpen;
     uint32_t m_uiNextHandle = 1;
     std::vector<uint64_t> m_vWriteSizes;
+    std::set<std::string> m_OtherEntries;
+    std::map<std::string, std::string> m_mLinks;
+    std::vector<std::pair<std::string, std::string>> m_vFlushes;
     int32_t m_iWritesBeforeFailure = -1;
 };

@@ -1,5 +1,6 @@
 #include "core/application/Application.h"
 
+#include "core/ecs/Camera.h"
 #include "core/ecs/World.h"
 #include "core/platform/GameTimer.h"
 #include "core/platform/input/InputContextNew.h"
@@ -112,6 +113,11 @@ void Application::Frame()
     {
         pWorld->PostTick(deltaSeconds);
         TickAutoSave(deltaSeconds);
+        if (Camera* pCamera = pWorld->GetMainCamera())
+        {
+            pCamera->FillCameraBlock(m_pRenderContext->GetCameraBlock());
+            pCamera->SetChanged(false);
+        }
         if (bFixedStepRan)
             pWorld->Render(*m_pFixedTimer);
         pWorld->OnDrawGizmos(deltaSeconds);

@@ -33,7 +33,7 @@ public:
 
     // Any holder of the application may end the program; the frame in progress completes.
     void RequestQuit() override { m_bQuit.exchange(1); }
-    bool IsQuitRequested() const { return m_bQuit.load(std::memory_order_relaxed) != 0; }
+    bool IsQuitRequested() const override { return m_bQuit.load(std::memory_order_relaxed) != 0; }
 
     WorldManager& GetWorldManager() override { return m_WorldManager; }
     ResourceManager& GetResourceManager() override { return m_ResourceManager; }
@@ -62,6 +62,8 @@ public:
     void Frame();
 
 protected:
+    // For programs that drive frames without start-up (tests): the caller keeps the file system.
+    void UseFileSystem(FileSystem* pFileSystem) { m_pFileSystem = pFileSystem; }
     virtual void OnInitialize() {}
     virtual void OnPreTick() {}
     virtual void OnPostRender() {}

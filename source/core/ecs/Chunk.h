@@ -1,11 +1,24 @@
 #pragma once
-// One square column of the world's voxel terrain, as far as the world file needs it: where it lies in
-// the chunk grid, its size, whether its entities are in the world, and the JSON documents of its root
-// entities while they are not. Its voxel storage belongs to the chunk streaming.
+// One square column of the world's voxel terrain and the root entities that stand in it. While the
+// chunk is in the streaming window its voxels are a plain array the physics grid addresses and its
+// entities live in the world; outside it the voxels are run-length encoded in memory and the root
+// entities are kept as JSON documents.
+//
+// The encoding is a sequence of 15-byte records, little-endian, no header: active (1 byte), colour
+// (4), owner (8), the separator 0x3B, run length - 1 (1). Each record covers a run of 1 to 256 equal
+// voxels in array order (x fastest, then y, then z).
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <rapidjson/document.h>
+
+#include "core/ecs/systems/chunk/ChunkUpdateGroup.h"
+#include "core/ecs/systems/physics/Voxel.h"
 
 class Entity;
 class JsonSerializer;
@@ -17,6 +30,26 @@ public:
     static constexpr uint32_t kDefaultSizeX = 256;
     static constexpr uint32_t kDefaultSizeY = 128;
     static constexpr uint32_t kDefaultSizeZ = 256;
+    static constexpr uint32_t kGroundColor = 0xFF323232u;
+    static constexpr size_t kRecordBytes = 15;
+    static constexpr uint8_t kRecordSeparator = 0x3B;
+    static constexpr uint32_t kMaxRun = 256;
+
+    struct GroundImage
+    {
+        std::vector<uint32_t> m_vPixels;
+        uint32_t m_uiWidth = 0;
+        uint32_t m_uiHeight = 0;
+    };
+
+    using UnloadCallback = std::function<void(ChunkUpdateGroup::Item*)>;
+    // An entity found in the chunk and whether no other loaded chunk shares it.
+    using EntityMembership = std::vector<std::pair<Entity*, bool>>;
+
+    // The chunk that holds a position (chunk size and counts along x and z). A position beyond the
+    // world's edge belongs to the edge chunk, so that no entity is left without a chunk to be saved
+    // with; a non-finite coordinate belongs to chunk 0.
+    static glm::ivec2 ChunkOf(const glm::vec3& position, const glm::uvec2& chunkSize, const glm::uvec2& chunksAlong);
 
     // Default size and no stored entities.
     Chunk(World* pWorld, const glm::ivec2& coordinates);
@@ -25,23 +58,82 @@ public:
     Chunk(const Chunk&) = delete;
     Chunk& operator=(const Chunk&) = delete;
 
+    // Job thread: the voxel array becomes encoded bytes, and the array is freed.
+    void Encode();
+    // Job thread: the encoded bytes are written over the array, and freed. Without bytes the array is
+    // left as it is.
+    void Decode();
+    // The bottom layer becomes active ground: the ground image tiled over the chunk and flipped in z,
+    // or the plain ground colour without a usable image.
+    void FillGround();
+    // The work of a decode job: a chunk that never had voxels gets its array and ground first, and a
+    // changed ground image is applied after the decode.
+    void DecodeForLoad();
+    // Sizes the voxel array to the chunk's cell count with default records.
+    void AllocateVoxels();
+
+    // Main thread. Saves the root entities, removes the ones only this chunk holds and queues the
+    // encode; the callback runs when the encode has finished. A chunk already unloading ignores it.
+    void Unload(ChunkUpdateGroup::Item* pItem, UnloadCallback callback);
+
     // Creates the stored root entities in the world with their stored ids and marks the chunk loaded.
     // A stored entity whose id the world already holds is not created a second time: a static entity
-    // standing across a border is stored by every chunk it overlaps.
+    // standing across a border is stored by every chunk it overlaps, and a persistent one stayed.
     void LoadEntities(JsonSerializer& serializer);
+    // The same from root entity documents held elsewhere, for a chunk that is loaded as it is made:
+    // its own stored documents are dropped, and these are never copied.
+    void LoadEntities(JsonSerializer& serializer, const rapidjson::Value& rootEntities);
+    // After the window moved or the world resumed: moving entities of the chunk bake again.
+    void UpdateEntities();
+    // The root entities among the given ones that belong to this chunk: a moving one by its position,
+    // a static one by its position or by bounds overlapping the chunk.
+    void FindEntitiesInChunk(const std::vector<Entity*>& vEntities, EntityMembership& vOut) const;
+    void SaveAndDeleteEntities(const EntityMembership& vEntities);
 
     const glm::ivec2& GetCoordinates() const { return m_vCoordinates; }
     const glm::uvec3& GetSize() const { return m_vSize; }
+    size_t GetCellCount() const { return static_cast<size_t>(m_vSize.x) * m_vSize.y * m_vSize.z; }
     // An array of entity documents; emptied once they are loaded.
     const rapidjson::Value& GetRootEntities() const { return m_RootEntities; }
+    std::vector<Voxel>& GetVoxels() { return m_vVoxels; }
+    const std::vector<Voxel>& GetVoxels() const { return m_vVoxels; }
+    std::vector<uint8_t>& GetEncodedBytes() { return m_vEncoded; }
+    const std::vector<uint8_t>& GetEncodedBytes() const { return m_vEncoded; }
+    void SetGroundImage(std::unique_ptr<GroundImage> pImage);
+    const GroundImage* GetGroundImage() const { return m_pGroundImage.get(); }
+
     bool IsLoaded() const { return m_bLoaded; }
     void SetLoaded(bool bLoaded) { m_bLoaded = bLoaded; }
 
+    glm::ivec2 m_vSlot{0};
+    // A decode job is running for the chunk.
+    bool m_bJobInFlight = false;
+    // Entities were saved and the encode job has not finished.
+    bool m_bUnloading = false;
+    // From construction until the chunk first is loaded with a voxel array.
+    bool m_bNeverAllocated = true;
+    // The chunk belongs to the current or a queued window.
+    bool m_bInWindow = false;
+    // The ground image changed since the ground was last filled.
+    bool m_bGroundChanged = false;
+
 private:
+    void LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, std::unordered_set<uint64_t>& ids);
+    // The chunk counts and size of the world's chunk layout: the chunk system's, or this chunk alone.
+    glm::uvec2 ChunksAlong() const;
+    bool IsSharedWithLoadedChunk(const Entity& entity) const;
+
+    static void MarkForRebake(Entity* pEntity, bool bRebake);
+    static void MarkRenderersRecursive(Entity* pEntity);
+    static void DeleteEntityTree(Entity* pEntity);
+
     glm::uvec3 m_vSize;
     glm::ivec2 m_vCoordinates;
     // A document of its own, so that the stored entities live in the chunk's own allocator.
     rapidjson::Document m_RootEntities;
+    std::vector<uint8_t> m_vEncoded;
+    std::vector<Voxel> m_vVoxels;
     bool m_bLoaded = false;
+    std::unique_ptr<GroundImage> m_pGroundImage;
     World* m_pWorld;
 };

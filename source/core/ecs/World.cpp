@@ -1,6 +1,7 @@
 #include "core/ecs/World.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/Logger.h"
 #include "core/TypeTest.h"
@@ -119,6 +120,16 @@ bool World::PreLoad(const std::string& sPath)
 {
     KM_PROFILE_FUNCTION();
     if (!ReadWorldFile(sPath))
+        return false;
+    PreLoad();
+    m_sPath = sPath;
+    return true;
+}
+
+bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
+{
+    KM_PROFILE_FUNCTION();
+    if (!m_pServices || !m_pServices->GetJsonSerializer().ReadWorld(this, document))
         return false;
     PreLoad();
     m_sPath = sPath;
@@ -449,20 +460,25 @@ void World::OpenWorldAsync(const std::string& sPath, bool)
     if (!pGroup)
         return;
     WorldServices* pServices = m_pServices;
-    // The worker only reads and builds the new world, which nothing else can see yet; the failure is
-    // reported and the world placed by the completion, on the main thread.
-    pGroup->AddJob<World*>(
-        [pServices, sPath]() -> World* {
-            auto* pWorld = new World(pServices);
-            if (pWorld->PreLoad(sPath))
-                return pWorld;
-            delete pWorld;
+    // The worker only reads and parses the file. Entities and their components are built in the
+    // completion, on the main thread, since their setters load sounds, models and textures through
+    // caches that only the main thread touches.
+    using SharedDocument = std::shared_ptr<rapidjson::Document>;
+    pGroup->AddJob<SharedDocument>(
+        [pServices, sPath]() -> SharedDocument {
+            auto pDocument = std::make_shared<rapidjson::Document>();
+            if (pServices->GetJsonSerializer().ReadWorldDocument(sPath, *pDocument))
+                return pDocument;
             return nullptr;
         },
-        [pServices, sPath](World* pWorld) {
-            if (pWorld)
+        [pServices, sPath](SharedDocument pDocument) {
+            auto* pWorld = pDocument ? new World(pServices) : nullptr;
+            if (pWorld && pWorld->PreLoad(sPath, *pDocument))
+            {
                 pServices->GetWorldManager().ReplaceWorld(pWorld);
-            else
-                pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
+                return;
+            }
+            delete pWorld;
+            pServices->GetLogger().Log(kLogError, "World", "Couldn't open world with path: " + sPath);
         });
 }

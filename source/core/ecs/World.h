@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <rapidjson/fwd.h>
 #include <rttr/type>
 
 #include "core/Event.h"
@@ -47,6 +48,8 @@ public:
 
     // Reads the world file into this world; false leaves the world as the reader left it.
     bool PreLoad(const std::string& sPath);
+    // The same from a world document already read from the path.
+    bool PreLoad(const std::string& sPath, const rapidjson::Value& document);
     // Lists the systems of a world read from a file: script, then the audio, physics and chunk systems
     // the reader created.
     void PreLoad();

@@ -29,6 +29,8 @@ public:
     virtual RenderContext* GetRenderContext() const = 0;
     // True while the editor edits the world; false while it plays or pauses it.
     virtual bool IsEditing() const = 0;
+    // Set once the program is ending: nothing is baked into or cleared from the world any more.
+    virtual bool IsQuitRequested() const = 0;
 
 protected:
     WorldServices() = default;

@@ -14,9 +14,8 @@ bool BoolPrefAccessor::Get(const std::string& key, const bool& defaultValue)
 
 void BoolPrefAccessor::Set(const std::string& key, const bool& value)
 {
-    PlayerPrefs::Pair*& pSlot = PlayerPrefs::GetPair(key);
-    if (!pSlot)
-        pSlot = new PlayerPrefs::PlayerPair<int>(value ? 1 : 0);
-    else if (auto* pInt = dynamic_cast<PlayerPrefs::PlayerPair<int>*>(pSlot))
+    if (auto* pInt = dynamic_cast<PlayerPrefs::PlayerPair<int>*>(PlayerPrefs::GetPair(key)))
         pInt->m_Value = value ? 1 : 0;
+    else if (!PlayerPrefs::HasKey(key))
+        PlayerPrefs::AddPair(key, new PlayerPrefs::PlayerPair<int>(value ? 1 : 0));
 }

@@ -7,6 +7,7 @@
 bool PlayerPrefs::bIsInitialized = false;
 PlayerPrefs* PlayerPrefs::s_pInstance = nullptr;
 std::map<std::string, PlayerPrefs::Pair*> PlayerPrefs::s_mPreferences;
+PlayerPrefs::Pair* PlayerPrefs::s_pUnkeyedSlot = nullptr;
 
 PlayerPrefs::PlayerPrefs()
 {
@@ -22,6 +23,8 @@ PlayerPrefs::~PlayerPrefs()
     for (auto& [key, pPair] : s_mPreferences)
         delete pPair;
     s_mPreferences.clear();
+    delete s_pUnkeyedSlot;
+    s_pUnkeyedSlot = nullptr;
     s_pInstance = nullptr;
     bIsInitialized = false;
 }
@@ -53,11 +56,10 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 
 void PlayerPrefs::SetString(const std::string& key, const std::string& value)
 {
-    Pair*& pSlot = GetPair(key);
-    if (!pSlot)
-        pSlot = new PlayerPair<std::string>(value);
-    else if (auto* pString = dynamic_cast<PlayerPair<std::string>*>(pSlot))
+    if (auto* pString = dynamic_cast<PlayerPair<std::string>*>(GetPair(key)))
         pString->m_Value = value;
+    else if (!HasKey(key))
+        AddPair(key, new PlayerPair<std::string>(value));
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key)
@@ -69,7 +71,23 @@ void PlayerPrefs::DeleteKey(const std::string& key)
     s_mPreferences.erase(found);
 }
 
-PlayerPrefs::Pair*& PlayerPrefs::GetPair(const std::string& key) { return s_mPreferences[key]; }
+PlayerPrefs::Pair*& PlayerPrefs::GetPair(const std::string& key)
+{
+    const auto found = s_mPreferences.find(key);
+    if (found != s_mPreferences.end())
+        return found->second;
+    delete s_pUnkeyedSlot;
+    s_pUnkeyedSlot = nullptr;
+    return s_pUnkeyedSlot;
+}
+
+bool PlayerPrefs::AddPair(const std::string& key, Pair* pPair)
+{
+    if (s_mPreferences.emplace(key, pPair).second)
+        return true;
+    delete pPair;
+    return false;
+}
 
 RTTR_REGISTRATION
 {

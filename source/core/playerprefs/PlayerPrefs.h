@@ -48,8 +48,12 @@ public:
     // Replaces a string pair's value or inserts a new string pair; a pair of another type is kept.
     static void SetString(const std::string& key, const std::string& value);
     static void DeleteKey(const std::string& key);
-    // The map slot of the key, inserted empty when missing.
+    // The map slot of the key. A missing key inserts nothing, so that no empty entry is ever saved: its
+    // slot is a null one of no key, and a pair placed in it is dropped by the next call.
     static Pair*& GetPair(const std::string& key);
+    // Places the pair under a key that holds none, taking ownership; false (the pair deleted) when the
+    // key already holds one.
+    static bool AddPair(const std::string& key, Pair* pPair);
 
     static PlayerPrefs* GetInstance() { return s_pInstance; }
 
@@ -58,6 +62,7 @@ public:
 private:
     static PlayerPrefs* s_pInstance;
     static std::map<std::string, Pair*> s_mPreferences;
+    static Pair* s_pUnkeyedSlot;
 
     RTTR_REGISTRATION_FRIEND
 };

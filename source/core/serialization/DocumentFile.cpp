@@ -7,7 +7,8 @@ DocumentReadResult DocumentFile::Read(FileSystem& fileSystem, const std::string&
     outText.clear();
     const uint32_t handle = fileSystem.Open(path.c_str(), FS_READ | FS_BINARY);
     if (handle == 0)
-        return DocumentReadResult::Unopened;
+        return fileSystem.GetEntryKind(path.c_str()) == FSEntryKind::Other ? DocumentReadResult::NotAFile
+                                                                           : DocumentReadResult::Unopened;
 
     DocumentReadResult result = DocumentReadResult::Read;
     const int64_t size = fileSystem.GetSize(handle);
@@ -33,14 +34,18 @@ DocumentReadResult DocumentFile::Read(FileSystem& fileSystem, const std::string&
 
 bool DocumentFile::WriteSafely(FileSystem& fileSystem, const std::string& path, std::string_view text)
 {
-    const std::string temporaryPath = path + ".tmp";
+    const std::string targetPath = fileSystem.GetFinalPath(path.c_str());
+    if (fileSystem.GetEntryKind(targetPath.c_str()) == FSEntryKind::Other)
+        return false;
+    const std::string temporaryPath = targetPath + ".tmp";
     const uint32_t handle = fileSystem.Open(temporaryPath.c_str(), FS_WRITE);
     if (handle == 0)
         return false;
 
     const bool bWritten = text.empty() || fileSystem.Write(handle, text.data(), 1, text.size()) == FSR_SUCCESS;
+    const bool bFlushed = bWritten && fileSystem.Flush(handle) == FSR_SUCCESS;
     const bool bClosed = fileSystem.Close(handle) == FSR_SUCCESS;
-    if (!bWritten || !bClosed || !fileSystem.Rename(temporaryPath.c_str(), path.c_str()))
+    if (!bFlushed || !bClosed || !fileSystem.Rename(temporaryPath.c_str(), targetPath.c_str()))
     {
         fileSystem.Remove(temporaryPath.c_str());
         return false;

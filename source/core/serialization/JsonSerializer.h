@@ -6,6 +6,10 @@
 //
 // Reading never trusts the document: every member is looked up and its kind tested before use, so a
 // malformed or hostile file leaves the target unchanged instead of asserting.
+//
+// The sections below are implemented one file each: values in JsonSerializerValues.cpp (the plain value
+// kinds in ValueCodecs), settings objects and text in JsonSerializer.cpp, entity and prefab documents
+// in JsonSerializerEntities.cpp, world files in JsonSerializerWorlds.cpp.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +37,9 @@ enum class ObjectLoadResult
     Unopened,
     // The file opened but could not be read, is no JSON, or its envelope was refused (logged).
     Malformed,
+    // The path names a directory, a device or a pipe (logged): callers keep their defaults and leave
+    // the entry as it is.
+    NotAFile,
 };
 
 class JsonSerializer
@@ -119,6 +126,9 @@ public:
     // Reads the file into a world without systems; false (logged, unless the path was refused or the
     // file could not be opened) leaves the world without anything built.
     bool LoadWorld(World* pWorld, const std::string& path);
+    // The reading half of LoadWorld, which touches no world and may run on any thread: the file read
+    // and parsed, false (logged as LoadWorld logs) when it is no world document to build from.
+    bool ReadWorldDocument(const std::string& path, rapidjson::Document& outDocument);
     // The whole document is checked before anything is built.
     bool ReadWorld(World* pWorld, const rapidjson::Value& document);
 

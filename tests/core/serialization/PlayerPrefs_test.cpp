@@ -54,7 +54,7 @@ TEST_F(PlayerPrefsTest, TheFileListsKeysInByteOrderAndReadsBackByJsonForm)
     m_Prefs.Init(&m_Serializer, "PlayerPrefs.kmprefs");
     PlayerPrefs::SetString("beta", "b");
     BoolPrefAccessor::s_Instance.Set("UnlockedLevel1", true);
-    PlayerPrefs::GetPair("Zoom") = new PlayerPrefs::PlayerPair<float>(0.5f);
+    EXPECT_TRUE(PlayerPrefs::AddPair("Zoom", new PlayerPrefs::PlayerPair<float>(0.5f)));
     PlayerPrefs::SetString("alpha", "a");
     ASSERT_TRUE(PlayerPrefs::Save());
     const std::string text = m_FileSystem.Contents("PlayerPrefs.kmprefs");
@@ -125,5 +125,28 @@ TEST(PlayerPrefsFile, SavingBeforeInitialisationWritesNothing)
     PlayerPrefs::SetString("Key", "value");
     EXPECT_FALSE(PlayerPrefs::Save());
     EXPECT_EQ(PlayerPrefs::GetString("Key", ""), "value");
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlayerPrefsTest, PreferencesOfAnotherJsonKindAreACorruptFile)
+{
+    const std::string text = R"json({"Type": "PlayerPrefs", "Data": {"PlayerPreferences": [1, 2]}})json";
+    m_FileSystem.SetContents("PlayerPrefs.kmprefs", text);
+    m_Prefs.Init(&m_Serializer, "PlayerPrefs.kmprefs");
+    EXPECT_EQ(m_FileSystem.Contents("PlayerPrefs.kmprefs.corrupt"), text);
+    EXPECT_EQ(LoggedMessages()[0],
+              "Failed to parse class with name: PlayerPrefs, its member \"PlayerPreferences\" is no object");
+}
+
+TEST_F(PlayerPrefsTest, AskingForTheSlotOfAMissingKeyStoresNothing)
+{
+    m_Prefs.Init(&m_Serializer, "PlayerPrefs.kmprefs");
+    EXPECT_EQ(PlayerPrefs::GetPair("Missing"), nullptr);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Missing"));
+    EXPECT_FALSE(BoolPrefAccessor::s_Instance.Get("Missing", false));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_NE(m_FileSystem.Contents("PlayerPrefs.kmprefs").find("\"PlayerPreferences\": {}"), std::string::npos);
 }
 } // namespace

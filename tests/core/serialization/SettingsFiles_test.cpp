@@ -188,3 +188,58 @@ TEST_F(NumberTexts, ZerosWithHugeExponentsReadAsZeroAndStringsKeepTheirText)
     EXPECT_FLOAT_EQ(settings.GetResolutionScale(), 1.5f);
 }
 } // namespace
+
+namespace
+{
+using SettingsFileEntries = SerializerFixture;
+
+TEST_F(SettingsFileEntries, EachCorruptCopyIsKeptUnderItsOwnNumber)
+{
+    for (const char* text : {"first", "second", "third"})
+    {
+        m_FileSystem.SetContents("UserSettings.kmuser", text);
+        UserSettings user;
+        user.Init(&m_Serializer, "UserSettings.kmuser");
+    }
+    EXPECT_EQ(m_FileSystem.Contents("UserSettings.kmuser.corrupt"), "first");
+    EXPECT_EQ(m_FileSystem.Contents("UserSettings.kmuser.corrupt.2"), "second");
+    EXPECT_EQ(m_FileSystem.Contents("UserSettings.kmuser.corrupt.3"), "third");
+    EXPECT_EQ(LoggedMessages().back(),
+              "Unreadable settings file UserSettings.kmuser kept as UserSettings.kmuser.corrupt.3");
+}
+
+TEST_F(SettingsFileEntries, AnEntryThatIsNoFileIsLoggedAndLeftInPlace)
+{
+    m_FileSystem.AddOtherEntry("UserSettings.kmuser");
+    UserSettings user;
+    user.Init(&m_Serializer, "UserSettings.kmuser");
+    EXPECT_TRUE(user.IsAutoSaveEnabled());
+    EXPECT_FALSE(user.Save());
+    m_FileSystem.AddOtherEntry("Settings.kms");
+    Settings settings;
+    ObjectLoadResult result = ObjectLoadResult::Loaded;
+    EXPECT_FALSE(m_Serializer.LoadObject(settings, "Settings.kms", &result));
+    EXPECT_EQ(result, ObjectLoadResult::NotAFile);
+
+    EXPECT_TRUE(m_FileSystem.GetFiles().empty());
+    EXPECT_EQ(LoggedMessages(), (std::vector<std::string>{"Not a file, left as it is: UserSettings.kmuser",
+                                                           "Not a file, left as it is: Settings.kms"}));
+}
+
+TEST_F(SettingsFileEntries, ASafeSaveFlushesBeforeTheMoveAndWritesThroughLinks)
+{
+    m_FileSystem.SetContents("Real/User.kmuser", "old");
+    m_FileSystem.AddLink("UserSettings.kmuser", "Real/User.kmuser");
+    // Left by a save that was interrupted before its move.
+    m_FileSystem.SetContents("Real/User.kmuser.tmp", "partial");
+    UserSettings user;
+    user.SetAutoSaveTime(7);
+    ASSERT_TRUE(m_Serializer.SaveObject(user, "UserSettings.kmuser"));
+
+    const std::string saved = m_FileSystem.Contents("Real/User.kmuser");
+    EXPECT_NE(saved.find("\"Auto-Save Time(in seconds)\": 7"), std::string::npos);
+    EXPECT_EQ(m_FileSystem.GetFiles().size(), 1u);
+    EXPECT_EQ(m_FileSystem.GetFlushes(),
+              (std::vector<std::pair<std::string, std::string>>{{"Real/User.kmuser.tmp", saved}}));
+}
+} // namespace

@@ -1,9 +1,6 @@
 // World files: the chunked layout written and read back, the flat layout read, refused versions and
 // malformed documents, and the places that read and write worlds (opening, the editor's default map
 // and auto-save).
-#include <chrono>
-#include <set>
-#include <thread>
 
 #include <rapidjson/document.h>
 
@@ -360,36 +357,6 @@ TEST_F(OpenWorldTest, OpenWorldReplacesOrPushesTheWorldItRead)
     ASSERT_EQ(m_Manager.GetWorlds().size(), 2u);
     EXPECT_EQ(m_Manager.GetCurrentWorld()->GetPath(), "Worlds/B.wld");
     EXPECT_EQ(m_Manager.GetPreviousWorld(), pFirst);
-    EXPECT_TRUE(Logged("World").empty());
-}
-
-TEST_F(OpenWorldTest, OpenWorldAsyncReadsOnAWorkerWhileTheMainThreadMakesEntities)
-{
-    JobManager& jobManager = m_Application.GetJobManager();
-    jobManager.Start();
-    World* pFirst = m_Manager.GetCurrentWorld();
-    pFirst->OpenWorldAsync("Worlds/A.wld", false);
-    // Ids drawn here while the worker builds its entities stay distinct from the worker's.
-    std::vector<Entity*> vMade;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!m_Manager.HasQueuedRequests() && std::chrono::steady_clock::now() < deadline)
-    {
-        vMade.push_back(AddNamed(*pFirst, "Main"));
-        jobManager.ProcessFinishedJobs();
-        m_Application.GetLogger().DispatchQueuedEntries();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    jobManager.Stop();
-    ASSERT_TRUE(m_Manager.HasQueuedRequests());
-    m_Manager.SwapWorlds();
-    World* pOpened = m_Manager.GetCurrentWorld();
-    ASSERT_EQ(m_Manager.GetWorlds().size(), 1u);
-    EXPECT_EQ(pOpened->GetPath(), "Worlds/A.wld");
-    std::set<uint64_t> ids;
-    for (Entity* pEntity : pOpened->GetPendingEntities())
-        ids.insert(pEntity->GetId());
-    EXPECT_EQ(ids, (std::set<uint64_t>{30, 31, 32}));
-    EXPECT_GE(Entity::PeekNextId(), 42u);
     EXPECT_TRUE(Logged("World").empty());
 }
 

@@ -10,8 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "FileContents.h"
 #include "core/application/Application.h"
+#include "core/serialization/DocumentFile.h"
 #include "core/threading/GenericJob.h"
 #include "resources/WINFileSystem.h"
 #include "support/TempDirectory.h"
@@ -511,3 +515,32 @@ TEST_F(WINFileSystemTest, ReadJobsAndMainThreadShareTheHandleTable)
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [&](char byte) { return byte == static_cast<char>(index); }));
     }
 }
+
+namespace
+{
+TEST_F(WINFileSystemTest, SafeSavesWriteThroughLinksAndLeaveEntriesThatAreNoFiles)
+{
+    WriteFile("Target.kmuser", "old");
+    ASSERT_EQ(symlink("Target.kmuser", "Link.kmuser"), 0);
+    ASSERT_EQ(mkfifo("Pipe.kmuser", 0600), 0);
+    ASSERT_EQ(mkdir("Folder.kmuser", 0700), 0);
+    const std::string output = CaptureStdout([this]() {
+        EXPECT_TRUE(DocumentFile::WriteSafely(*m_pFileSystem, "Link.kmuser", "new"));
+        EXPECT_FALSE(DocumentFile::WriteSafely(*m_pFileSystem, "Pipe.kmuser", "new"));
+        EXPECT_FALSE(DocumentFile::WriteSafely(*m_pFileSystem, "Folder.kmuser", "new"));
+        std::string text;
+        EXPECT_EQ(DocumentFile::Read(*m_pFileSystem, "Pipe.kmuser", text), DocumentReadResult::NotAFile);
+        EXPECT_EQ(DocumentFile::Read(*m_pFileSystem, "Missing.kmuser", text), DocumentReadResult::Unopened);
+    });
+
+    struct stat entry{};
+    ASSERT_EQ(lstat("Link.kmuser", &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode));
+    EXPECT_EQ(ReadFile("Target.kmuser"), "new");
+    EXPECT_EQ(m_pFileSystem->GetEntryKind("Pipe.kmuser"), FSEntryKind::Other);
+    EXPECT_EQ(m_pFileSystem->GetEntryKind("Folder.kmuser"), FSEntryKind::Other);
+    EXPECT_EQ(m_pFileSystem->GetEntryKind("Link.kmuser"), FSEntryKind::File);
+    EXPECT_EQ(m_pFileSystem->GetEntryKind("Missing.kmuser"), FSEntryKind::Missing);
+    EXPECT_NE(access("Target.kmuser.tmp", F_OK), 0);
+}
+} // namespace

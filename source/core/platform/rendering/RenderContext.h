@@ -119,6 +119,8 @@ public:
     ModelManager* GetModelManager() const { return m_pModelManager; }
     // The desktop window the swap chain presents to; null when headless.
     void* GetWindowHandle() const { return m_pWindowHandle; }
+    // The thread that created the context, the only one that may touch its events and buffers.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
 
 protected:
     // Off the main thread, queues the call and returns true.

@@ -14,4 +14,7 @@ struct TextureGpuBinding
     uint32_t m_uiTextureSlot = 0xFFFFFFFFu;
     DXView* m_pView = nullptr;
     std::unique_ptr<uint64_t> m_pGpuHandle;
+    // The decoded image's size in pixels, which sprites are drawn at.
+    uint32_t m_uiWidth = 0;
+    uint32_t m_uiHeight = 0;
 };

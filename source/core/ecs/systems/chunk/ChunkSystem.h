@@ -34,6 +34,17 @@ public:
     const glm::uvec2& GetWorldSize() const { return m_vWorldSize; }
     const glm::uvec2& GetChunkSize() const { return m_vChunkSize; }
     const std::unordered_map<int, Chunk*>& GetChunks() const { return m_mChunks; }
+    glm::uvec2 GetChunksAlong() const { return m_vWorldSize / glm::max(m_vChunkSize, glm::uvec2(1)); }
+    // Null outside the world and where the table has no chunk.
+    Chunk* GetChunk(const glm::ivec2& coordinates) const
+    {
+        const glm::uvec2 along = GetChunksAlong();
+        if (coordinates.x < 0 || coordinates.y < 0 || static_cast<uint32_t>(coordinates.x) >= along.x ||
+            static_cast<uint32_t>(coordinates.y) >= along.y)
+            return nullptr;
+        const auto found = m_mChunks.find(coordinates.x + static_cast<int>(along.x) * coordinates.y);
+        return found == m_mChunks.end() ? nullptr : found->second;
+    }
 
 private:
     std::unordered_map<int, Chunk*> m_mChunks;

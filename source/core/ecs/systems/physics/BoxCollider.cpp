@@ -11,6 +11,7 @@
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/components/VoxRenderer.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -36,6 +37,16 @@ bool BoxCollider::IsAcceptedSize(const glm::vec3& size) const
                                        ", " + std::to_string(size.z) + ") refused: each side must be finite and at most " +
                                        std::to_string(static_cast<int>(kMaxSize)));
     return false;
+}
+
+void BoxCollider::SetAutoFit(bool bFit)
+{
+    const VoxRenderer* pRenderer = bFit ? m_pOwner->GetComponent<VoxRenderer>() : nullptr;
+    if (!pRenderer)
+        return;
+    const auto [lower, upper] = pRenderer->GetWorldBounds();
+    const glm::vec3 size = upper - lower;
+    SetSize(&size);
 }
 
 void BoxCollider::SetBoxSize(const glm::vec3& size)

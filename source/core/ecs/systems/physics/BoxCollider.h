@@ -24,10 +24,10 @@ public:
     // Stores the size as given (a model frame's size), refused as above; null is ignored.
     void SetSize(const glm::vec3* pSize);
     const glm::vec3& GetHalfSize() const { return m_vHalfSize; }
-    // The inspector's fit button: nothing to read back. Entities carry no voxel renderer to fit to
-    // yet, so the box keeps its size.
+    // The inspector's fit button: nothing to read back. True sizes the box to the world bounds of the
+    // owner's voxel renderer; without one the box keeps its size.
     bool GetAutoFit() const { return false; }
-    void SetAutoFit(bool) {}
+    void SetAutoFit(bool bFit);
 
     RTTR_ENABLE(Collider)
 

@@ -362,7 +362,8 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
     pCameraData->AddValue(m_pSettings ? m_pSettings->GetResolutionScale() : 1.0f);
     pCameraData->AddValue(m_fFade);
     pCameraData->AddValue(m_uiParticleCount);
-    pCameraData->AddValue(static_cast<uint32_t>(m_vVoxelModels.size()));
+    // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
+    pCameraData->AddValue(m_uiUploadedModelCount);
     pCameraData->Upload();
     m_bCameraDataChanged = false;
 }
@@ -445,19 +446,20 @@ bool DX12RenderContext::RenderFrame()
         pDirect->Execute();
         pDirect->ResetFence();
         ++m_uiVoxelImageCounter;
-        FillCameraData(pCameraData);
         if (m_bColorVolumeChanged)
         {
             pAABBData->Reset();
             pAABBData->SetData(m_vVoxelModels.data(), sizeof(VoxelModelRecord),
                                static_cast<uint32_t>(m_vVoxelModels.size()));
             pAABBData->Upload();
+            m_uiUploadedModelCount = static_cast<uint32_t>(m_vVoxelModels.size());
             if (pVoxel)
                 static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
             // Lowered only here: a change made while the voxel image was busy is uploaded with the
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
         }
+        FillCameraData(pCameraData);
         PrepareEngine(pVDirect);
         for (RenderPass* pPass : {pParticles, pVoxel})
             if (pPass)

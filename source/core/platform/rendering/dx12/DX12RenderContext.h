@@ -63,6 +63,8 @@ private:
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
     bool m_bDebugLinesDropped = false;
+    // The records in the "AABB Data" buffer, which are re-uploaded only when the volume changed.
+    uint32_t m_uiUploadedModelCount = 0;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
     bool m_bShownVoxelImageDrawn = true;
 };

@@ -199,20 +199,14 @@ void ChunkGrid::ScheduleRebuild(const glm::ivec2& centre)
     KM_ASSERT(pVoxelGrid, "voxelGrid");
     if (!pVoxelGrid)
         return;
-    // Read here, on the main thread, where the settings change.
-    const bool bVertical = m_bVerticalGeneration;
-    const int32_t iCoarseness = m_iGridCoarseness;
-    QueueCounted(*pJobGroup, [this, centre, pVoxelGrid, bVertical, iCoarseness]() {
-        CreateChunkBuilderJobs(centre, pVoxelGrid, bVertical, iCoarseness);
-    });
+    // Built and queued here, on the main thread: the settings and the world's job group change
+    // there, and jobs are queued only from the thread that drains their completions.
+    QueueChunkBuilderJobs(*pJobGroup, centre, pVoxelGrid, m_bVerticalGeneration, m_iGridCoarseness);
 }
 
-void ChunkGrid::CreateChunkBuilderJobs(const glm::ivec2& centre, const VoxelGrid* pVoxelGrid, bool bVertical,
-                                       int32_t iCoarseness)
+void ChunkGrid::QueueChunkBuilderJobs(JobGroup& jobGroup, const glm::ivec2& centre, const VoxelGrid* pVoxelGrid,
+                                      bool bVertical, int32_t iCoarseness)
 {
-    JobGroup* pJobGroup = FindJobGroup();
-    if (!pJobGroup)
-        return;
     const int32_t x0 = WindowStart(centre.x) * kChunkSize;
     const int32_t z0 = WindowStart(centre.y) * kChunkSize;
     std::vector<ChunkBuilderJob*> vJobs;
@@ -230,7 +224,7 @@ void ChunkGrid::CreateChunkBuilderJobs(const glm::ivec2& centre, const VoxelGrid
         }
     }
     for (ChunkBuilderJob* pJob : vJobs)
-        pJobGroup->QueueJob(pJob);
+        jobGroup.QueueJob(pJob);
 }
 
 void ChunkGrid::AcceptChunk(int32_t iSlot, PathfindingChunk& chunk, std::vector<PathfindingChunk::DeferredLink>& vLinks)

@@ -87,9 +87,9 @@ public:
     void UnregisterObstacle(PathfindingObstacle* pObstacle);
 
     void ScheduleRebuild(const glm::ivec2& centre);
-    // Worker: queues the nine builder jobs of the window around the centre.
-    void CreateChunkBuilderJobs(const glm::ivec2& centre, const VoxelGrid* pVoxelGrid, bool bVertical,
-                                int32_t iCoarseness);
+    // Main thread: queues the nine builder jobs of the window around the centre.
+    void QueueChunkBuilderJobs(JobGroup& jobGroup, const glm::ivec2& centre, const VoxelGrid* pVoxelGrid,
+                               bool bVertical, int32_t iCoarseness);
     // Worker: makes the cross-chunk links a build left open.
     void RelinkChunk(const VoxelGrid& voxelGrid, const RelinkRecord& record);
     // Worker: splats the agents, applies the obstacles and clamps the density.

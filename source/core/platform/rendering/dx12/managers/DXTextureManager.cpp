@@ -104,9 +104,11 @@ bool DXTextureManager::UploadTexture(CommandEngine* pEngine, TextureGpuBinding* 
         return false;
     const uint32_t slot = CreateTexture(pEngine, pTexture->m_sPath, pImage->m_pPixels, pImage->m_uiWidth,
                                         pImage->m_uiHeight);
-    pImage.reset();
     if (slot >= kSlotCount)
         return false;
+    pTexture->m_uiWidth = pImage->m_uiWidth;
+    pTexture->m_uiHeight = pImage->m_uiHeight;
+    pImage.reset();
     pTexture->m_uiTextureSlot = slot;
     pTexture->m_pView = m_mTextures[slot];
     pTexture->m_pGpuHandle = std::make_unique<uint64_t>(m_pHeap->GetGpuHandle(slot).m_uiPtr);

@@ -1,0 +1,162 @@
+#include "core/serialization/JsonTextParser.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+namespace
+{
+// Iterative parsing keeps the stack flat whatever the nesting of a hostile file.
+constexpr unsigned ParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+using Document = rapidjson::Document;
+using SizeType = rapidjson::SizeType;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number the reader has checked against the JSON grammar is below one in magnitude: its
+// first significant digit stands after the decimal point once the exponent is applied. Exponents
+// saturate far beyond any double's, so a hostile exponent of many digits cannot overflow.
+bool IsBelowOne(std::string_view number)
+{
+    constexpr int64_t Saturation = int64_t{1} << 40;
+    size_t i = number[0] == '-' ? 1 : 0;
+    int64_t significantPlace = 0;
+    bool bSignificant = false;
+    for (; i < number.size() && IsDigit(number[i]); ++i)
+    {
+        bSignificant = bSignificant || number[i] != '0';
+        significantPlace += bSignificant ? 1 : 0;
+    }
+    if (i < number.size() && number[i] == '.')
+    {
+        for (++i; i < number.size() && IsDigit(number[i]); ++i)
+        {
+            if (bSignificant)
+                continue;
+            bSignificant = number[i] != '0';
+            significantPlace -= bSignificant ? 0 : 1;
+        }
+    }
+    int64_t exponent = 0;
+    if (i < number.size())
+    {
+        ++i;
+        const bool bNegative = number[i] == '-';
+        if (number[i] == '-' || number[i] == '+')
+            ++i;
+        for (; i < number.size() && exponent < Saturation; ++i)
+            exponent = exponent * 10 + (number[i] - '0');
+        exponent = bNegative ? -exponent : exponent;
+    }
+    return significantPlace + exponent <= 0;
+}
+
+// Forwards every event to the document and turns each number's text into the kind the library would
+// have chosen: integers of 32, then 64 bits, signed when negative, and doubles for the rest.
+class NumberConvertingHandler
+{
+public:
+    explicit NumberConvertingHandler(Document& document) : m_Document(document) {}
+
+    bool Null() { return m_Document.Null(); }
+    bool Bool(bool b) { return m_Document.Bool(b); }
+    bool Int(int i) { return m_Document.Int(i); }
+    bool Uint(unsigned u) { return m_Document.Uint(u); }
+    bool Int64(int64_t i) { return m_Document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_Document.Uint64(u); }
+    bool Double(double d) { return m_Document.Double(d); }
+    bool String(const char* str, SizeType length, bool copy) { return m_Document.String(str, length, copy); }
+    bool StartObject() { return m_Document.StartObject(); }
+    bool Key(const char* str, SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
+    bool EndObject(SizeType memberCount) { return m_Document.EndObject(memberCount); }
+    bool StartArray() { return m_Document.StartArray(); }
+    bool EndArray(SizeType elementCount) { return m_Document.EndArray(elementCount); }
+
+    bool RawNumber(const char* str, SizeType length, bool)
+    {
+        const std::string_view number(str, length);
+        if (number.find_first_of(".eE") == std::string_view::npos)
+        {
+            if (number[0] == '-')
+            {
+                int64_t value = 0;
+                if (ParsesWhole(number, value))
+                    return value >= std::numeric_limits<int32_t>::min() ? m_Document.Int(static_cast<int32_t>(value))
+                                                                         : m_Document.Int64(value);
+            }
+            else
+            {
+                uint64_t value = 0;
+                if (ParsesWhole(number, value))
+                    return value <= std::numeric_limits<uint32_t>::max() ? m_Document.Uint(static_cast<uint32_t>(value))
+                                                                         : m_Document.Uint64(value);
+            }
+        }
+        double value = 0.0;
+        const auto [pEnd, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc::result_out_of_range && IsBelowOne(number))
+            return m_Document.Double(number[0] == '-' ? -0.0 : 0.0);
+        if (error != std::errc() || pEnd != number.data() + number.size())
+        {
+            m_bNumberRefused = true;
+            return false;
+        }
+        return m_Document.Double(value);
+    }
+
+    bool WasNumberRefused() const { return m_bNumberRefused; }
+
+private:
+    template <typename T>
+    static bool ParsesWhole(std::string_view number, T& outValue)
+    {
+        const auto [pEnd, error] = std::from_chars(number.data(), number.data() + number.size(), outValue);
+        return error == std::errc() && pEnd == number.data() + number.size();
+    }
+
+    Document& m_Document;
+    bool m_bNumberRefused = false;
+};
+} // namespace
+
+bool JsonTextParser::Parse(std::string_view text, rapidjson::Document& outDocument, std::string& outReason,
+                           size_t& outOffset)
+{
+    rapidjson::MemoryStream memory(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    rapidjson::ParseResult result;
+    bool bNumberRefused = false;
+    auto generator = [&](Document& document) {
+        NumberConvertingHandler handler(document);
+        rapidjson::Reader reader;
+        result = reader.Parse<ParseFlags>(stream, handler);
+        bNumberRefused = handler.WasNumberRefused();
+        return !result.IsError();
+    };
+    outDocument.Populate(generator);
+    if (bNumberRefused)
+    {
+        outReason = "Number too big to be stored in double.";
+        outOffset = result.Offset();
+    }
+    else if (result.IsError())
+    {
+        outReason = rapidjson::GetParseError_En(result.Code());
+        outOffset = result.Offset();
+    }
+    else if (stream.Tell() != text.size())
+    {
+        outReason = "The document does not end where the text ends.";
+        outOffset = stream.Tell();
+    }
+    else
+        return true;
+    outDocument.SetNull();
+    return false;
+}

@@ -1,0 +1,288 @@
+#include "core/serialization/ValueCodecs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "core/VColor.h"
+#include "core/playerprefs/PlayerPrefs.h"
+
+namespace
+{
+using Allocator = ValueCodecs::Allocator;
+using Codec = ValueCodecs::Codec;
+using PrefPair = PlayerPrefs::Pair;
+using PrefIntPair = PlayerPrefs::PlayerPair<int>;
+using PrefFloatPair = PlayerPrefs::PlayerPair<float>;
+using PrefStringPair = PlayerPrefs::PlayerPair<std::string>;
+
+constexpr double FloatMax = static_cast<double>(std::numeric_limits<float>::max());
+
+std::string TextUpToNul(const char* pText, size_t length)
+{
+    std::string text(pText, length);
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
+void SetText(rapidjson::Value& out, const std::string& text, Allocator& allocator)
+{
+    const std::string stored = TextUpToNul(text.data(), text.size());
+    out.SetString(stored.data(), static_cast<rapidjson::SizeType>(stored.size()), allocator);
+}
+
+void SetFloating(rapidjson::Value& out, double value)
+{
+    // The writers refuse NaN and infinity and would cut the text off there; null keeps the document
+    // whole and reads back as "keep the current value".
+    if (std::isfinite(value))
+        out.SetDouble(value);
+    else
+        out.SetNull();
+}
+
+// Numbers outside the float range are refused like a wrong kind: the cast would be undefined.
+bool ReadFloatOfAnyForm(const rapidjson::Value& json, float& outValue)
+{
+    if (!json.IsNumber())
+        return false;
+    const double value = json.GetDouble();
+    if (!(value >= -FloatMax && value <= FloatMax))
+        return false;
+    outValue = static_cast<float>(value);
+    return true;
+}
+
+bool ReadFloat(const rapidjson::Value& json, float& outValue)
+{
+    return json.IsDouble() && ReadFloatOfAnyForm(json, outValue);
+}
+
+template <typename Vector, typename ReadElement>
+bool ReadVector(const rapidjson::Value& json, Vector& outVector, const ReadElement& readElement)
+{
+    constexpr auto N = static_cast<rapidjson::SizeType>(Vector::length());
+    if (!json.IsArray() || json.Size() < N)
+        return false;
+    for (rapidjson::SizeType i = 0; i < N; ++i)
+    {
+        if (!readElement(json[i], outVector[static_cast<typename Vector::length_type>(i)]))
+            return false;
+    }
+    return true;
+}
+
+// Vector elements accept numbers of any form.
+template <typename Vector>
+bool ReadFloatVector(const rapidjson::Value& json, Vector& outVector)
+{
+    return ReadVector(json, outVector, ReadFloatOfAnyForm);
+}
+
+// Unsigned vector elements are stored as integers within signed 32 bits and taken as unsigned.
+template <typename Vector>
+bool ReadUintVector(const rapidjson::Value& json, Vector& outVector)
+{
+    return ReadVector(json, outVector, [](const rapidjson::Value& element, uint32_t& outValue) {
+        if (!element.IsInt())
+            return false;
+        outValue = static_cast<uint32_t>(element.GetInt());
+        return true;
+    });
+}
+
+template <typename Vector, typename WriteElement>
+void WriteVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator, const WriteElement& writeElement)
+{
+    out.SetArray();
+    for (typename Vector::length_type i = 0; i < Vector::length(); ++i)
+    {
+        rapidjson::Value element;
+        writeElement(vector[i], element);
+        out.PushBack(element, allocator);
+    }
+}
+
+template <typename Vector>
+void WriteFloatVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator)
+{
+    WriteVector(vector, out, allocator,
+                [](float value, rapidjson::Value& element) { SetFloating(element, static_cast<double>(value)); });
+}
+
+template <typename Vector>
+void WriteUintVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator)
+{
+    WriteVector(vector, out, allocator, [](uint32_t value, rapidjson::Value& element) { element.SetUint(value); });
+}
+
+// A codec of T from a writer of a T and a reader into a T; the reader's value is taken only when it
+// accepted the JSON.
+template <typename T, auto Write, auto Read>
+Codec MakeCodec()
+{
+    return Codec{
+        [](const rttr::variant& value, rapidjson::Value& out, Allocator& allocator) {
+            Write(value.get_value<T>(), out, allocator);
+        },
+        [](const rapidjson::Value& json, rttr::variant& out) {
+            T value{};
+            if (!Read(json, value))
+                return false;
+            out = std::move(value);
+            return true;
+        },
+        [](const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder) {
+            T value{};
+            if (!Read(json, value))
+                return false;
+            if (property.set_value(holder, value))
+                return true;
+            // A pair the property refused belongs to nobody.
+            if constexpr (std::is_same_v<T, PrefPair*>)
+                delete value;
+            return false;
+        }};
+}
+
+// ---- One codec per kind: the writer, then the reader --------------------------------------------
+
+void WriteBool(bool value, rapidjson::Value& out, Allocator&) { out.SetBool(value); }
+bool ReadBool(const rapidjson::Value& json, bool& out)
+{
+    if (!json.IsBool())
+        return false;
+    out = json.GetBool();
+    return true;
+}
+
+void WriteString(const std::string& value, rapidjson::Value& out, Allocator& allocator)
+{
+    SetText(out, value, allocator);
+}
+bool ReadString(const rapidjson::Value& json, std::string& out)
+{
+    if (!json.IsString())
+        return false;
+    out = TextUpToNul(json.GetString(), json.GetStringLength());
+    return true;
+}
+
+void WriteFloat(float value, rapidjson::Value& out, Allocator&) { SetFloating(out, static_cast<double>(value)); }
+
+void WriteDouble(double value, rapidjson::Value& out, Allocator&) { SetFloating(out, value); }
+bool ReadDouble(const rapidjson::Value& json, double& out)
+{
+    if (!json.IsDouble())
+        return false;
+    out = json.GetDouble();
+    return true;
+}
+
+// Integers are stored as the JSON library's integer kind of their signedness and width; narrower
+// types are refused outside their own range.
+template <typename T>
+using StoredInteger = std::conditional_t<std::is_signed_v<T>, std::conditional_t<(sizeof(T) > 4), int64_t, int>,
+                                         std::conditional_t<(sizeof(T) > 4), uint64_t, unsigned>>;
+
+template <typename T>
+void WriteInteger(T value, rapidjson::Value& out, Allocator&)
+{
+    out.Set<StoredInteger<T>>(static_cast<StoredInteger<T>>(value));
+}
+template <typename T>
+bool ReadInteger(const rapidjson::Value& json, T& out)
+{
+    using Stored = StoredInteger<T>;
+    if (!json.Is<Stored>())
+        return false;
+    const Stored value = json.Get<Stored>();
+    if constexpr (sizeof(T) < sizeof(Stored))
+    {
+        if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+            return false;
+    }
+    out = static_cast<T>(value);
+    return true;
+}
+
+void WriteColor(const VColor& value, rapidjson::Value& out, Allocator&) { out.SetUint(value.ToWord()); }
+bool ReadColor(const rapidjson::Value& json, VColor& out)
+{
+    if (!json.IsUint())
+        return false;
+    out = VColor::FromWord(json.GetUint());
+    return true;
+}
+
+// A preference pair is stored as its value alone; its kind is read back from the JSON kind.
+void WritePair(PrefPair* pPair, rapidjson::Value& out, Allocator& allocator)
+{
+    if (const auto* pInt = dynamic_cast<const PrefIntPair*>(pPair))
+        out.SetInt(pInt->m_Value);
+    else if (const auto* pFloat = dynamic_cast<const PrefFloatPair*>(pPair))
+        SetFloating(out, static_cast<double>(pFloat->m_Value));
+    else if (const auto* pString = dynamic_cast<const PrefStringPair*>(pPair))
+        SetText(out, pString->m_Value, allocator);
+    else
+        out.SetObject();
+}
+bool ReadPair(const rapidjson::Value& json, PrefPair*& out)
+{
+    float floatValue = 0.0f;
+    if (json.IsString())
+        out = new PrefStringPair(TextUpToNul(json.GetString(), json.GetStringLength()));
+    else if (json.IsInt())
+        out = new PrefIntPair(json.GetInt());
+    else if (ReadFloat(json, floatValue))
+        out = new PrefFloatPair(floatValue);
+    else
+        return false;
+    return true;
+}
+
+template <typename T>
+std::pair<const rttr::type, Codec> Entry(Codec codec)
+{
+    return {rttr::type::get<T>(), codec};
+}
+
+using CodecTable = std::unordered_map<rttr::type, Codec>;
+
+CodecTable MakeTable()
+{
+    return CodecTable{
+        Entry<bool>(MakeCodec<bool, WriteBool, ReadBool>()),
+        Entry<std::string>(MakeCodec<std::string, WriteString, ReadString>()),
+        Entry<float>(MakeCodec<float, WriteFloat, ReadFloat>()),
+        Entry<double>(MakeCodec<double, WriteDouble, ReadDouble>()),
+        Entry<uint16_t>(MakeCodec<uint16_t, WriteInteger<uint16_t>, ReadInteger<uint16_t>>()),
+        Entry<uint32_t>(MakeCodec<uint32_t, WriteInteger<uint32_t>, ReadInteger<uint32_t>>()),
+        Entry<uint64_t>(MakeCodec<uint64_t, WriteInteger<uint64_t>, ReadInteger<uint64_t>>()),
+        Entry<int16_t>(MakeCodec<int16_t, WriteInteger<int16_t>, ReadInteger<int16_t>>()),
+        Entry<int32_t>(MakeCodec<int32_t, WriteInteger<int32_t>, ReadInteger<int32_t>>()),
+        Entry<int64_t>(MakeCodec<int64_t, WriteInteger<int64_t>, ReadInteger<int64_t>>()),
+        Entry<glm::vec3>(MakeCodec<glm::vec3, WriteFloatVector<glm::vec3>, ReadFloatVector<glm::vec3>>()),
+        Entry<glm::uvec3>(MakeCodec<glm::uvec3, WriteUintVector<glm::uvec3>, ReadUintVector<glm::uvec3>>()),
+        Entry<glm::vec2>(MakeCodec<glm::vec2, WriteFloatVector<glm::vec2>, ReadFloatVector<glm::vec2>>()),
+        Entry<glm::uvec2>(MakeCodec<glm::uvec2, WriteUintVector<glm::uvec2>, ReadUintVector<glm::uvec2>>()),
+        Entry<VColor>(MakeCodec<VColor, WriteColor, ReadColor>()),
+        Entry<PrefPair*>(MakeCodec<PrefPair*, WritePair, ReadPair>()),
+    };
+}
+} // namespace
+
+const ValueCodecs::Codec* ValueCodecs::Find(const rttr::type& type)
+{
+    static const CodecTable table = MakeTable();
+    const auto found = table.find(type);
+    return found == table.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The JSON form of each plain value kind (booleans, strings, numbers, vectors, colours, preference
+// pairs), with its writer and its reader side by side so that the two cannot drift apart. Kinds that
+// need the serializer's context (references, reflected classes, enumerations, containers) are not here.
+#include <rapidjson/document.h>
+#include <rttr/type>
+
+class ValueCodecs
+{
+public:
+    using Allocator = rapidjson::Document::AllocatorType;
+
+    struct Codec
+    {
+        void (*m_pWrite)(const rttr::variant& value, rapidjson::Value& out, Allocator& allocator);
+        // False, with the output untouched, when the JSON is not of a form the kind accepts.
+        bool (*m_pRead)(const rapidjson::Value& json, rttr::variant& out);
+        // The same straight into the holder's property, without a variant of the value; false when the
+        // JSON was refused or the property did not take the value.
+        bool (*m_pReadInto)(const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder);
+    };
+
+    // Null for a type that is no plain value kind.
+    static const Codec* Find(const rttr::type& type);
+};
