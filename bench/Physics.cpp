@@ -17,6 +17,7 @@
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
+#include "support/PhysicsWorld.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ struct Scene
                     if (Voxel* pVoxel = pPhysics->GetGrid().GetVoxel(glm::ivec3(x, y, z)))
                     {
                         pVoxel->SetActive(bActive);
-                        pVoxel->SetColour(bActive ? 0xFF00FF00u : 0u);
+                        pVoxel->SetColor(bActive ? 0xFF00FF00u : 0u);
                         pVoxel->m_uiOwner = 0;
                     }
     }
@@ -53,7 +54,7 @@ struct Scene
     }
 
     Application application;
-    BenchWorld world{&application};
+    PhysicsWorld world{&application};
     PhysicsSystem* pPhysics = nullptr;
 };
 
@@ -134,7 +135,7 @@ void BM_FallingVoxelsPerStep(benchmark::State& state)
             pParticle->m_vCell = cell;
             pParticle->m_vPosition = cell + 0.5f;
             pParticle->m_vVelocity = glm::vec3(0.5f, 0.0f, -0.5f);
-            pParticle->m_uiColour = 0xFFFFFFFFu;
+            pParticle->m_uiColor = 0xFFFFFFFFu;
         }
     };
     seed();

@@ -1,7 +1,5 @@
 #include "core/Logger.h"
 
-#include <ctime>
-
 #include "core/platform/GameTimer.h"
 
 const char* GetLogLevelName(LogLevel level)
@@ -18,14 +16,11 @@ const char* GetLogLevelName(LogLevel level)
 
 namespace
 {
-void StampWallClock(LogEvent& entry)
+void Stamp(LogEvent& entry, const TimeOfDay& time)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    entry.m_uiHour = static_cast<uint8_t>(local.tm_hour);
-    entry.m_uiMinute = static_cast<uint8_t>(local.tm_min);
-    entry.m_uiSecond = static_cast<uint8_t>(local.tm_sec);
+    entry.m_uiHour = time.m_uiHour;
+    entry.m_uiMinute = time.m_uiMinute;
+    entry.m_uiSecond = time.m_uiSecond;
 }
 } // namespace
 
@@ -42,7 +37,7 @@ void Logger::Log(LogLevel level, const std::string& category, const std::string&
 
     if (std::this_thread::get_id() != m_MainThread)
     {
-        StampWallClock(*pEntry);
+        Stamp(*pEntry, GameTimer::ReadWallClock());
         std::lock_guard lock(m_QueueMutex);
         m_vQueuedEntries.push_back(std::move(pEntry));
         return;
@@ -85,13 +80,5 @@ void Logger::StampTimeOfDay(LogEvent& entry) const
 {
     // Before the platform has built the frame timer (the settings file is read first) the wall clock
     // stands in for it.
-    if (!m_pFrameTimer)
-    {
-        StampWallClock(entry);
-        return;
-    }
-    const TimeOfDay& time = m_pFrameTimer->GetLocalTime();
-    entry.m_uiHour = time.m_uiHour;
-    entry.m_uiMinute = time.m_uiMinute;
-    entry.m_uiSecond = time.m_uiSecond;
+    Stamp(entry, m_pFrameTimer ? m_pFrameTimer->GetLocalTime() : GameTimer::ReadWallClock());
 }

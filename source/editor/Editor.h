@@ -1,6 +1,6 @@
 #pragma once
-// The in-program world editor. The main loop reads its play state, its window flags and its auto-save
-// countdown directly; its windows and tools draw in Render.
+// The in-program world editor: opens the project's default world, keeps the play state and the window
+// flags the main loop reads, and auto-saves the edited world. Its windows and tools are not built yet.
 #include <cstdint>
 
 #include "editor/ProjectSettings.h"

@@ -7,6 +7,7 @@
 
 #include "KestamorApp.h"
 #include "core/platform/input/InputContextNew.h"
+#include "support/HeadlessRendering.h"
 #include "support/TempDirectory.h"
 
 namespace
@@ -17,7 +18,7 @@ class KestamorAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Application.GetSettings().m_RenderApiType = RA_OPENGLES;
+        SelectHeadlessRenderContext(m_Application.GetSettings());
         m_Application.StartUp();
     }
     void TearDown() override { m_Application.ShutDown(); }

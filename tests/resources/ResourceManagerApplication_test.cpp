@@ -5,6 +5,7 @@
 #include "VoxFileBuilder.h"
 #include "core/application/Application.h"
 #include "resources/VoxBlockWriter.h"
+#include "support/HeadlessRendering.h"
 #include "support/TempDirectory.h"
 
 namespace
@@ -24,7 +25,7 @@ TEST(ResourceManagerApplicationTest, LoadsThroughTheApplicationsServicesAndEmpti
                                                VoxelChunk({{0, 0, 0, 2}})})));
     WriteFile("Walk.anim.vox.cfg", Bytes{'S', 't', 'e', 'p', '.', 'o', 'g', 'g', ';'});
     Application application;
-    application.GetSettings().m_RenderApiType = RA_OPENGLES;
+    SelectHeadlessRenderContext(application.GetSettings());
     application.StartUp();
     ResourceManager& manager = application.GetResourceManager();
 

@@ -18,7 +18,7 @@ const uint32_t* DefaultPalette()
     return VoxModel::GetDefaultPalette().data();
 }
 
-TEST(VoxDefaultPaletteTest, FollowsTheFormatsColourCubeAndRamps)
+TEST(VoxDefaultPaletteTest, FollowsTheFormatsColorCubeAndRamps)
 {
     const auto& palette = VoxModel::GetDefaultPalette();
     EXPECT_EQ(palette[0], 0u);
@@ -76,7 +76,7 @@ TEST_F(VoxModelTest, FrameHasTightBoundsAndMirroredPackedPositions)
     EXPECT_EQ(box.m_vRawVoxels[1].m_uiColorIndex, 216);
 }
 
-TEST_F(VoxModelTest, CustomPaletteShiftsFileEntriesByOneAndHidesTransparentColours)
+TEST_F(VoxModelTest, CustomPaletteShiftsFileEntriesByOneAndHidesTransparentColors)
 {
     std::array<uint32_t, 256> entries{};
     entries[0] = 0xff0000ff;   // index 1

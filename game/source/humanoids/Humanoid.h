@@ -1,5 +1,5 @@
 #pragma once
-// The common base of the player characters and the monsters.
+// The common base of the player characters and the monsters. Its behaviour is not built yet.
 #include "core/ecs/Entity.h"
 
 class Humanoid : public Entity

@@ -1,5 +1,5 @@
 #pragma once
-// A player character.
+// A player character. Its behaviour is not built yet.
 #include "humanoids/Humanoid.h"
 
 class Player : public Humanoid

@@ -1,5 +1,5 @@
 #pragma once
-// The entity holding the level's weapon type records.
+// The level's weapon entity. Its weapon type records are not built yet.
 #include "core/ecs/Entity.h"
 
 class WeaponManager : public Entity

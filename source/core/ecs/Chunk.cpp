@@ -50,7 +50,7 @@ void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
 
 bool SameVoxel(const Voxel& a, const Voxel& b)
 {
-    return a.IsActive() == b.IsActive() && a.GetColour() == b.GetColour() && a.m_uiOwner == b.m_uiOwner;
+    return a.IsActive() == b.IsActive() && a.GetColor() == b.GetColor() && a.m_uiOwner == b.m_uiOwner;
 }
 
 void ReportMilliseconds(const char* szWhat, std::chrono::steady_clock::time_point start)
@@ -144,9 +144,9 @@ void Chunk::Encode()
         while (uiRun < kMaxRun && uiIndex + uiRun < uiCount && SameVoxel(m_vVoxels[uiIndex + uiRun], voxel))
             ++uiRun;
         uint8_t record[kRecordBytes];
-        const uint32_t uiColour = voxel.GetColour();
+        const uint32_t uiColor = voxel.GetColor();
         record[0] = voxel.IsActive() ? 1 : 0;
-        std::memcpy(record + 1, &uiColour, sizeof(uiColour));
+        std::memcpy(record + 1, &uiColor, sizeof(uiColor));
         std::memcpy(record + 5, &voxel.m_uiOwner, sizeof(voxel.m_uiOwner));
         record[13] = kRecordSeparator;
         record[14] = static_cast<uint8_t>(uiRun - 1);
@@ -170,11 +170,11 @@ void Chunk::Decode()
          uiOffset += kRecordBytes)
     {
         const uint8_t* pRecord = m_vEncoded.data() + uiOffset;
-        uint32_t uiColour = 0;
+        uint32_t uiColor = 0;
         uint64_t uiOwner = 0;
-        std::memcpy(&uiColour, pRecord + 1, sizeof(uiColour));
+        std::memcpy(&uiColor, pRecord + 1, sizeof(uiColor));
         std::memcpy(&uiOwner, pRecord + 5, sizeof(uiOwner));
-        const Voxel voxel(uiOwner, pRecord[0] != 0, uiColour);
+        const Voxel voxel(uiOwner, pRecord[0] != 0, uiColor);
         const size_t uiEnd = std::min(uiCount, uiIndex + pRecord[14] + 1);
         std::fill(m_vVoxels.begin() + static_cast<std::ptrdiff_t>(uiIndex),
                   m_vVoxels.begin() + static_cast<std::ptrdiff_t>(uiEnd), voxel);
@@ -196,15 +196,15 @@ void Chunk::FillGround()
         {
             for (uint32_t x = 0; x < m_vSize.x; ++x)
             {
-                uint32_t uiColour = kGroundColour;
+                uint32_t uiColor = kGroundColor;
                 if (bUsable)
                 {
                     const uint32_t uiRow = pImage->m_uiHeight - 1 - (z % pImage->m_uiHeight);
-                    uiColour = pImage->m_vPixels[x % pImage->m_uiWidth + static_cast<size_t>(pImage->m_uiWidth) * uiRow];
+                    uiColor = pImage->m_vPixels[x % pImage->m_uiWidth + static_cast<size_t>(pImage->m_uiWidth) * uiRow];
                 }
                 Voxel& ground = m_vVoxels[x + uiLayer * z];
                 ground.SetActive(true);
-                ground.SetColour(uiColour);
+                ground.SetColor(uiColor);
             }
         }
     }

@@ -30,7 +30,7 @@ public:
     static constexpr uint32_t kDefaultSizeX = 256;
     static constexpr uint32_t kDefaultSizeY = 128;
     static constexpr uint32_t kDefaultSizeZ = 256;
-    static constexpr uint32_t kGroundColour = 0xFF323232u;
+    static constexpr uint32_t kGroundColor = 0xFF323232u;
     static constexpr size_t kRecordBytes = 15;
     static constexpr uint8_t kRecordSeparator = 0x3B;
     static constexpr uint32_t kMaxRun = 256;

@@ -1,6 +1,15 @@
 #include "core/platform/GameTimer.h"
 
 #include <cmath>
+#include <ctime>
+
+TimeOfDay GameTimer::ReadWallClock()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min), static_cast<uint8_t>(local.tm_sec)};
+}
 
 void GameTimer::ResetElapsedTime()
 {

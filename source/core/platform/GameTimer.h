@@ -17,6 +17,8 @@ public:
     virtual ~GameTimer() = default;
     virtual uint64_t GetTicksPerSecond() const { return 1'000'000'000; }
     virtual const TimeOfDay& GetLocalTime() = 0;
+    // The wall clock's local time of day, read now.
+    static TimeOfDay ReadWallClock();
     virtual void ResetElapsedTime();
     virtual void Tick(const std::function<void()>& callback) = 0;
 

@@ -1,6 +1,5 @@
 #include "core/platform/WINGameTimer.h"
 
-#include <ctime>
 #include <stdexcept>
 
 #include "standins/win32/PerformanceCounter.h"
@@ -18,12 +17,7 @@ const TimeOfDay& WINGameTimer::GetLocalTime()
 {
     if (m_bTimeStale)
     {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        m_TimeOfDay.m_uiHour = static_cast<uint8_t>(local.tm_hour);
-        m_TimeOfDay.m_uiMinute = static_cast<uint8_t>(local.tm_min);
-        m_TimeOfDay.m_uiSecond = static_cast<uint8_t>(local.tm_sec);
+        m_TimeOfDay = ReadWallClock();
         m_bTimeStale = false;
     }
     return m_TimeOfDay;

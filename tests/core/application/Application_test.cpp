@@ -11,6 +11,7 @@
 #include "core/ecs/World.h"
 #include "core/ecs/components/AudioSource.h"
 #include "core/platform/GameTimer.h"
+#include "support/HeadlessRendering.h"
 #include "support/TempDirectory.h"
 #include "standins/win32/PerformanceCounter.h"
 
@@ -42,7 +43,7 @@ private:
 class HeadlessApplication final : public Application
 {
 public:
-    HeadlessApplication() { GetSettings().m_RenderApiType = RA_OPENGLES; }
+    HeadlessApplication() { SelectHeadlessRenderContext(GetSettings()); }
 
     int m_iPreTicks = 0;
     int m_iQuitAfterPreTicks = -1;

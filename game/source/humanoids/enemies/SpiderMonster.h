@@ -1,5 +1,5 @@
 #pragma once
-// A monster kind.
+// A monster kind. Its behaviour is not built yet.
 #include "humanoids/enemies/Monster.h"
 
 class SpiderMonster : public Monster

@@ -147,7 +147,7 @@ void RenderSystem::RestoreVolumeFromGrid()
             {
                 const Voxel* pVoxel = grid.GetVoxel(x, y, z);
                 if (pVoxel && pVoxel->IsActive())
-                    pCells[x + m_uiSizeX * (y + m_uiSizeY * z)] = pVoxel->GetColour();
+                    pCells[x + m_uiSizeX * (y + m_uiSizeY * z)] = pVoxel->GetColor();
             }
     m_pRenderContext->SetColorVolumeChanged(true);
 }
@@ -479,7 +479,7 @@ void RenderSystem::UpdateFloor(const std::string& sGroundTexture)
             if (Voxel* pVoxel = grid.GetVoxel(x, 0, z))
             {
                 pVoxel->SetActive(true);
-                pVoxel->SetColour(color);
+                pVoxel->SetColor(color);
                 pVoxel->m_uiOwner = 0;
             }
         }

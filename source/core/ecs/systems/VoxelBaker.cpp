@@ -182,7 +182,7 @@ const std::vector<uint32_t>* VoxelBaker::Bake(VoxRenderer* pRenderer, VoxelBakeS
                         if ((pVoxel->m_uiOwner == 0 && !pVoxel->IsActive()) || pVoxel->m_uiOwner == uiOwner)
                         {
                             pVoxel->SetActive(true);
-                            pVoxel->SetColour(word);
+                            pVoxel->SetColor(word);
                             pVoxel->m_uiOwner = uiOwner;
                             if (pCells)
                             {
@@ -241,7 +241,7 @@ void VoxelBaker::Unbake(VoxRenderer* pRenderer, VoxelBakeState* pState)
         {
             pVoxel->SetActive(false);
             pVoxel->m_uiOwner = 0;
-            pVoxel->SetColour(0);
+            pVoxel->SetColor(0);
         }
     }
     state.m_vCells.clear();
@@ -273,7 +273,7 @@ void VoxelBaker::UnbakeByBounds(VoxRenderer* pRenderer, const VoxelBakeState& st
                     continue;
                 pVoxel->SetActive(false);
                 pVoxel->m_uiOwner = 0;
-                pVoxel->SetColour(0);
+                pVoxel->SetColor(0);
                 if (pCells)
                 {
                     pCells[grid.GetCellIndex(glm::ivec3(x, y, z))] = 0;

@@ -1,4 +1,4 @@
-#include "FillColour.hlsli"
+#include "FillColor.hlsli"
 
 // The top half takes the constant colour, the bottom half the colour of the structured buffer's
 // second record, so that both binding kinds are checked.
@@ -14,7 +14,7 @@ StructuredBuffer<Record> records : register(t0);
 float4 main(float4 position : SV_Position) : SV_Target
 {
     if (position.y < 8.0)
-        return fillColour;
+        return fillColor;
     Record record = records[1];
     return float4(record.r, record.g, record.b, record.a);
 }

@@ -7,7 +7,7 @@ struct ParticleRecord
     float m_fX = 0.0f;
     float m_fY = 0.0f;
     float m_fZ = 0.0f;
-    uint32_t m_uiColour = 0;
+    uint32_t m_uiColor = 0;
 };
 
 static_assert(sizeof(ParticleRecord) == 16, "the particle pass reads 16-byte records");

@@ -15,9 +15,9 @@ public:
 
     bool HasRoom() const { return m_uiCount < m_uiCapacity; }
     // The caller checks HasRoom first.
-    void Append(const glm::vec3& position, uint32_t uiColour)
+    void Append(const glm::vec3& position, uint32_t uiColor)
     {
-        m_pRecords[m_uiCount++] = ParticleRecord{position.x, position.y, position.z, uiColour};
+        m_pRecords[m_uiCount++] = ParticleRecord{position.x, position.y, position.z, uiColor};
     }
     uint32_t GetCount() const { return m_uiCount; }
 

@@ -28,10 +28,10 @@ RenderContext* PhysicsRenderLink::GetRenderContext() const
     return pServices ? pServices->GetRenderContext() : nullptr;
 }
 
-uint32_t* PhysicsRenderLink::GetColourCells(size_t uiCellCount) const
+uint32_t* PhysicsRenderLink::GetColorCells(size_t uiCellCount) const
 {
-    if (m_puiColourCells)
-        return m_uiColourCellCount == uiCellCount ? m_puiColourCells : nullptr;
+    if (m_puiColorCells)
+        return m_uiColorCellCount == uiCellCount ? m_puiColorCells : nullptr;
     const RenderContext* pContext = GetRenderContext();
     if (!pContext)
         return nullptr;
@@ -41,17 +41,17 @@ uint32_t* PhysicsRenderLink::GetColourCells(size_t uiCellCount) const
     return pContext->GetColorCells();
 }
 
-void PhysicsRenderLink::MarkColourChanged()
+void PhysicsRenderLink::MarkColorChanged()
 {
-    m_bColourChanged = true;
+    m_bColorChanged = true;
     if (RenderContext* pContext = GetRenderContext())
         pContext->SetColorVolumeChanged(true);
 }
 
-void PhysicsRenderLink::SetColourVolume(uint32_t* puiCells, size_t uiCount)
+void PhysicsRenderLink::SetColorVolume(uint32_t* puiCells, size_t uiCount)
 {
-    m_puiColourCells = puiCells;
-    m_uiColourCellCount = puiCells ? uiCount : 0;
+    m_puiColorCells = puiCells;
+    m_uiColorCellCount = puiCells ? uiCount : 0;
 }
 
 void PhysicsRenderLink::SetParticleCount(uint32_t uiCount)
@@ -61,20 +61,20 @@ void PhysicsRenderLink::SetParticleCount(uint32_t uiCount)
         pContext->SetParticleCount(uiCount);
 }
 
-void PhysicsRenderLink::DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColour)
+void PhysicsRenderLink::DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColor)
 {
     if (RenderContext* pContext = GetRenderContext())
-        pContext->DrawDebugBox(DebugBox{centre, halfExtents, uiColour});
+        pContext->DrawDebugBox(DebugBox{centre, halfExtents, uiColor});
 }
 
-void PhysicsRenderLink::DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColour)
+void PhysicsRenderLink::DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColor)
 {
     if (RenderContext* pContext = GetRenderContext())
-        pContext->DrawDebugLine(DebugLine{start, end, uiColour});
+        pContext->DrawDebugLine(DebugLine{start, end, uiColor});
 }
 
-void PhysicsRenderLink::DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColour)
+void PhysicsRenderLink::DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColor)
 {
     if (RenderContext* pContext = GetRenderContext())
-        pContext->DrawDebugSphere(DebugSphere{centre, fRadius, uiColour});
+        pContext->DrawDebugSphere(DebugSphere{centre, fRadius, uiColor});
 }

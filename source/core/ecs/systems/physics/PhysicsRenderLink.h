@@ -19,13 +19,13 @@ public:
 
     // The colour volume's cells when it holds exactly uiCellCount of them, else null: a volume set
     // here, else the render context's current copy.
-    uint32_t* GetColourCells(size_t uiCellCount) const;
+    uint32_t* GetColorCells(size_t uiCellCount) const;
     // Raises the render context's changed flag as well.
-    void MarkColourChanged();
-    bool IsColourChanged() const { return m_bColourChanged; }
-    void ClearColourChanged() { m_bColourChanged = false; }
+    void MarkColorChanged();
+    bool IsColorChanged() const { return m_bColorChanged; }
+    void ClearColorChanged() { m_bColorChanged = false; }
     // Points the mirror at a volume of its own (a headless world, a test).
-    void SetColourVolume(uint32_t* puiCells, size_t uiCount);
+    void SetColorVolume(uint32_t* puiCells, size_t uiCount);
 
     // Where this step's particle records go: the render context's particle buffer, sized to the
     // particle capacity, or without one a buffer of the link's own.
@@ -34,9 +34,9 @@ public:
     void SetParticleCount(uint32_t uiCount);
     uint32_t GetParticleCount() const { return m_uiParticleCount; }
 
-    void DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColour);
-    void DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColour);
-    void DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColour);
+    void DrawDebugBox(const glm::vec3& centre, const glm::vec3& halfExtents, uint32_t uiColor);
+    void DrawDebugLine(const glm::vec3& start, const glm::vec3& end, uint32_t uiColor);
+    void DrawDebugSphere(const glm::vec3& centre, float fRadius, uint32_t uiColor);
 
 private:
     // The application's render context; none for a world without an application or a headless run
@@ -45,9 +45,9 @@ private:
 
     World* m_pWorld;
     uint32_t m_uiMaxParticles;
-    uint32_t* m_puiColourCells = nullptr;
-    size_t m_uiColourCellCount = 0;
-    bool m_bColourChanged = false;
+    uint32_t* m_puiColorCells = nullptr;
+    size_t m_uiColorCellCount = 0;
+    bool m_bColorChanged = false;
     // Only allocated while no render context takes the records.
     std::vector<ParticleRecord> m_vParticles;
     uint32_t m_uiParticleCount = 0;

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr uint32_t kColliderBoxColour = 0xFF0000FFu;
+constexpr uint32_t kColliderBoxColor = 0xFF0000FFu;
 constexpr int32_t kIntegrityQueue = 1;
 
 AABB BoxOf(const BoxCollider* pCollider)
@@ -177,7 +177,7 @@ void PhysicsSystem::Step(float dt)
     SimulateParticles(dt, records);
     m_uiParticleRenderCount = records.GetCount();
     if (m_uiParticleRenderCount > 0)
-        m_RenderLink.MarkColourChanged();
+        m_RenderLink.MarkColorChanged();
     m_RenderLink.SetParticleCount(m_uiParticleRenderCount);
     SolveContinuousCollisions(dt);
     TickBodies(dt);
@@ -427,7 +427,7 @@ void PhysicsSystem::PostTick(float)
     KM_PROFILE_EVENT("Physics");
     for (BoxCollider* pCollider : m_vColliders)
         m_RenderLink.DrawDebugBox(pCollider->GetTransform()->GetWorldPosition(), pCollider->GetHalfSize(),
-                                  kColliderBoxColour);
+                                  kColliderBoxColor);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -126,10 +126,10 @@ private:
 
     // Voxel changes with their colour mirror.
     void RemoveVoxel(Voxel& voxel, const glm::ivec3& cell);
-    void PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColour);
-    uint32_t ReadColour(const Voxel& voxel, const glm::ivec3& cell) const;
+    void PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColor);
+    uint32_t ReadColor(const Voxel& voxel, const glm::ivec3& cell) const;
     void ReleaseParticle(VoxelParticle* pParticle, Voxel* pCellVoxel);
-    VoxelParticle* SpawnParticle(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColour, const glm::vec3& velocity);
+    VoxelParticle* SpawnParticle(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColor, const glm::vec3& velocity);
 
     void StartIntegrityJob();
     void StopIntegrityJob();

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint32_t kGroundColour = 0xFF323232u;
+constexpr uint32_t kGroundColor = 0xFF323232u;
 // A particle further than this from its recorded cell (squared, in cells) has been carried by a
 // window move rather than by its flight.
 constexpr float kParticleJumpSquared = 10000.0f;
@@ -89,48 +89,48 @@ void PhysicsSystem::AllocateVoxelStorage()
             {
                 Voxel& ground = vVoxels[x + static_cast<size_t>(chunkSize.x) * chunkSize.y * z];
                 ground.SetActive(true);
-                ground.SetColour(kGroundColour);
+                ground.SetColor(kGroundColor);
             }
         }
         m_Grid.SetChunk(slot, vVoxels.data(), vVoxels.size());
     }
 }
 
-uint32_t PhysicsSystem::ReadColour(const Voxel& voxel, const glm::ivec3& cell) const
+uint32_t PhysicsSystem::ReadColor(const Voxel& voxel, const glm::ivec3& cell) const
 {
-    if (const uint32_t* puiCells = m_RenderLink.GetColourCells(m_Grid.GetCellCount()))
+    if (const uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount()))
         return puiCells[m_Grid.GetCellIndex(cell)];
-    return voxel.GetColour();
+    return voxel.GetColor();
 }
 
 void PhysicsSystem::RemoveVoxel(Voxel& voxel, const glm::ivec3& cell)
 {
     voxel.SetActive(false);
-    voxel.SetColour(0);
-    uint32_t* puiCells = m_RenderLink.GetColourCells(m_Grid.GetCellCount());
+    voxel.SetColor(0);
+    uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount());
     if (!puiCells)
         return;
     uint32_t& uiEntry = puiCells[m_Grid.GetCellIndex(cell)];
     if (uiEntry != 0)
     {
         uiEntry = 0;
-        m_RenderLink.MarkColourChanged();
+        m_RenderLink.MarkColorChanged();
     }
 }
 
-void PhysicsSystem::PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColour)
+void PhysicsSystem::PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColor)
 {
-    voxel.SetColour(uiColour);
+    voxel.SetColor(uiColor);
     voxel.SetActive(true);
     voxel.m_uiOwner = 0;
-    uint32_t* puiCells = m_RenderLink.GetColourCells(m_Grid.GetCellCount());
+    uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount());
     if (!puiCells)
         return;
     uint32_t& uiEntry = puiCells[m_Grid.GetCellIndex(cell)];
-    if (uiEntry != uiColour)
+    if (uiEntry != uiColor)
     {
-        uiEntry = uiColour;
-        m_RenderLink.MarkColourChanged();
+        uiEntry = uiColor;
+        m_RenderLink.MarkColorChanged();
     }
 }
 
@@ -138,7 +138,7 @@ void PhysicsSystem::PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t ui
 // Explosions and falling voxels
 // ---------------------------------------------------------------------------------------------------
 
-VoxelParticle* PhysicsSystem::SpawnParticle(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColour,
+VoxelParticle* PhysicsSystem::SpawnParticle(Voxel& voxel, const glm::ivec3& cell, uint32_t uiColor,
                                             const glm::vec3& velocity)
 {
     VoxelParticle* pParticle = m_ParticlePool.Allocate();
@@ -147,7 +147,7 @@ VoxelParticle* PhysicsSystem::SpawnParticle(Voxel& voxel, const glm::ivec3& cell
     pParticle->m_vCell = glm::vec3(cell);
     pParticle->m_vPosition = m_Grid.CellToWorld(cell);
     pParticle->m_vVelocity = velocity;
-    pParticle->m_uiColour = uiColour;
+    pParticle->m_uiColor = uiColor;
     voxel.m_uiOwner = ParticleIdentity(pParticle);
     return pParticle;
 }
@@ -199,13 +199,13 @@ void PhysicsSystem::Explode(const glm::vec3& centre, float fRadius, float fMinFo
                     if (pCachedOwner && !pCachedOwner->IsDestructible())
                         continue;
                 }
-                const uint32_t uiColour = ReadColour(*pVoxel, cell);
+                const uint32_t uiColor = ReadColor(*pVoxel, cell);
                 if (uiRemoved % 4 == 0)
                 {
                     // The centre cell itself has no direction away from the centre: it flies up.
                     const glm::vec3 direction =
                         glm::dot(offset, offset) > 0.0f ? glm::normalize(offset) : glm::vec3(0.0f, 1.0f, 0.0f);
-                    SpawnParticle(*pVoxel, cell, uiColour, direction * force(m_Random));
+                    SpawnParticle(*pVoxel, cell, uiColor, direction * force(m_Random));
                 }
                 ++uiRemoved;
                 RemoveVoxel(*pVoxel, cell);
@@ -236,7 +236,7 @@ void PhysicsSystem::SyncIntegrityJob()
             Voxel* pVoxel = m_Grid.GetVoxel(cell);
             if (!pVoxel || !pVoxel->IsActive())
                 continue;
-            SpawnParticle(*pVoxel, cell, pVoxel->GetColour(), glm::vec3(0.0f));
+            SpawnParticle(*pVoxel, cell, pVoxel->GetColor(), glm::vec3(0.0f));
             RemoveVoxel(*pVoxel, cell);
         }
     }
@@ -251,7 +251,7 @@ void PhysicsSystem::SimulateParticles(float dt, ParticleRecordSink& records)
         VoxelParticle* pNext = pParticle->m_pNext;
         // A particle released in its flight is still drawn where this step left it.
         AdvanceParticle(pParticle, dt);
-        records.Append(pParticle->m_vPosition, pParticle->m_uiColour);
+        records.Append(pParticle->m_vPosition, pParticle->m_uiColor);
         pParticle = pNext;
     }
 }
@@ -304,7 +304,7 @@ void PhysicsSystem::LandParticle(VoxelParticle* pParticle, Voxel* pOld, const gl
         if (pRest && pRest->IsActive())
             pRest = FindFreeNeighbour(m_Grid, hitCell, restCell);
         if (pRest)
-            PlaceVoxel(*pRest, restCell, pParticle->m_uiColour);
+            PlaceVoxel(*pRest, restCell, pParticle->m_uiColor);
     }
     m_ParticlePool.Release(pParticle);
 }

@@ -14,13 +14,13 @@
 
 namespace
 {
-constexpr uint32_t kVoxelOverlapColour = 0xFFE22B8Au;
-constexpr uint32_t kSweepRayColour = 0xFFFF0000u;
-constexpr uint32_t kSweepPathColour = 0xFF00FFFFu;
-constexpr uint32_t kSweepBoxColour = 0xFF32CD32u;
-constexpr uint32_t kSweepMarkerColour = 0xFFFFFF00u;
-constexpr uint32_t kRayColour = 0xFF00FFFFu;
-constexpr uint32_t kRayMarkerColour = 0xFF00A5FFu;
+constexpr uint32_t kVoxelOverlapColor = 0xFFE22B8Au;
+constexpr uint32_t kSweepRayColor = 0xFFFF0000u;
+constexpr uint32_t kSweepPathColor = 0xFF00FFFFu;
+constexpr uint32_t kSweepBoxColor = 0xFF32CD32u;
+constexpr uint32_t kSweepMarkerColor = 0xFFFFFF00u;
+constexpr uint32_t kRayColor = 0xFF00FFFFu;
+constexpr uint32_t kRayMarkerColor = 0xFF00A5FFu;
 constexpr float kSweepMarkerRadius = 5.0f;
 constexpr float kRayMarkerRadius = 0.5f;
 
@@ -38,7 +38,7 @@ void PhysicsSystem::SolveVoxelPreciseCollision(BoxCollider* pA, BoxCollider* pB)
     KM_PROFILE_FUNCTION();
     const glm::vec3 low = glm::max(pA->GetMin(), pB->GetMin());
     const glm::vec3 high = glm::max(low, glm::min(pA->GetMax(), pB->GetMax()));
-    m_RenderLink.DrawDebugBox(low + (high - low) * 0.5f, (high - low) * 0.5f, kVoxelOverlapColour);
+    m_RenderLink.DrawDebugBox(low + (high - low) * 0.5f, (high - low) * 0.5f, kVoxelOverlapColor);
 
     const glm::ivec3 start = m_Grid.CellOf(low);
     const glm::ivec3 size(high - low);
@@ -212,7 +212,7 @@ bool PhysicsSystem::SweepCollider(BoxCollider* pCollider, Manifold& manifold, fl
             for (float ox : CornerOffsets(half.x))
             {
                 const glm::vec3 corner = position + glm::vec3(ox, oy, oz);
-                m_RenderLink.DrawDebugLine(corner, corner + manifold.m_vNormal * 2.0f * fDistance, kSweepRayColour);
+                m_RenderLink.DrawDebugLine(corner, corner + manifold.m_vNormal * 2.0f * fDistance, kSweepRayColor);
                 glm::vec3 rayStart = corner;
                 const Collider* pIgnore = pCollider;
                 float fRemaining = fDistance;
@@ -246,10 +246,10 @@ bool PhysicsSystem::SweepCollider(BoxCollider* pCollider, Manifold& manifold, fl
         return false;
 
     const glm::vec3 stop = position + manifold.m_vNormal * (fBest - kSweepStandOff);
-    m_RenderLink.DrawDebugLine(position, stop, kSweepPathColour);
-    m_RenderLink.DrawDebugBox(position + move, glm::abs(move) + half, kSweepBoxColour);
-    m_RenderLink.DrawDebugSphere(stop, kSweepMarkerRadius, kSweepMarkerColour);
-    m_RenderLink.DrawDebugBox(stop, half, kSweepPathColour);
+    m_RenderLink.DrawDebugLine(position, stop, kSweepPathColor);
+    m_RenderLink.DrawDebugBox(position + move, glm::abs(move) + half, kSweepBoxColor);
+    m_RenderLink.DrawDebugSphere(stop, kSweepMarkerRadius, kSweepMarkerColor);
+    m_RenderLink.DrawDebugBox(stop, half, kSweepPathColor);
     manifold.m_fPenetration = fBest - kSweepStandOff;
     manifold.m_pBodyB = FindBody(pBest->GetOwner());
     manifold.m_pColliderB = pBest;
@@ -297,8 +297,8 @@ bool PhysicsSystem::Raycast(const Collider* pIgnore, const std::vector<BoxCollid
         // A ray that starts inside a box reports where it leaves it.
         const float t = fNear > 0.0f ? fNear : fFar;
         const glm::vec3 point = origin + ray * t;
-        m_RenderLink.DrawDebugLine(origin, point, kRayColour);
-        m_RenderLink.DrawDebugSphere(point, kRayMarkerRadius, kRayMarkerColour);
+        m_RenderLink.DrawDebugLine(origin, point, kRayColor);
+        m_RenderLink.DrawDebugSphere(point, kRayMarkerRadius, kRayMarkerColor);
         if (t > 1.0f || t >= fBest)
             continue;
         fBest = t;

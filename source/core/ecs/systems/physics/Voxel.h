@@ -11,22 +11,22 @@
 struct Voxel
 {
     Voxel() = default;
-    Voxel(uint64_t uiOwner, bool bActive, uint32_t uiColour) : m_uiOwner(uiOwner), m_bActive(bActive), m_uiColour(uiColour)
+    Voxel(uint64_t uiOwner, bool bActive, uint32_t uiColor) : m_uiOwner(uiOwner), m_bActive(bActive), m_uiColor(uiColor)
     {
     }
-    Voxel(const Voxel& other) : m_uiOwner(other.m_uiOwner), m_bActive(other.IsActive()), m_uiColour(other.GetColour()) {}
+    Voxel(const Voxel& other) : m_uiOwner(other.m_uiOwner), m_bActive(other.IsActive()), m_uiColor(other.GetColor()) {}
     Voxel& operator=(const Voxel& other)
     {
         m_uiOwner = other.m_uiOwner;
         SetActive(other.IsActive());
-        SetColour(other.GetColour());
+        SetColor(other.GetColor());
         return *this;
     }
 
     bool IsActive() const { return m_bActive.load(std::memory_order_relaxed); }
     void SetActive(bool bActive) { m_bActive.store(bActive, std::memory_order_relaxed); }
-    uint32_t GetColour() const { return m_uiColour.load(std::memory_order_relaxed); }
-    void SetColour(uint32_t uiColour) { m_uiColour.store(uiColour, std::memory_order_relaxed); }
+    uint32_t GetColor() const { return m_uiColor.load(std::memory_order_relaxed); }
+    void SetColor(uint32_t uiColor) { m_uiColor.store(uiColor, std::memory_order_relaxed); }
 
     // 0: no owner. For an active voxel the id of the entity whose model was baked here; for an empty
     // cell a falling voxel particle passes through, the address of that particle.
@@ -34,7 +34,7 @@ struct Voxel
 
 private:
     std::atomic<bool> m_bActive{false};
-    std::atomic<uint32_t> m_uiColour{0};
+    std::atomic<uint32_t> m_uiColor{0};
 };
 
 static_assert(sizeof(Voxel) == 16, "chunk arrays of 256 x 128 x 256 voxels rely on the compact record");

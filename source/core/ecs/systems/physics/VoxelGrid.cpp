@@ -88,10 +88,10 @@ const Voxel* VoxelGrid::GetRowSegment(const glm::ivec3& cell, uint32_t& uiLength
     return pFirst;
 }
 
-void VoxelGrid::SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColour)
+void VoxelGrid::SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColor)
 {
     if (Voxel* pVoxel = GetVoxel(static_cast<uint32_t>(x), y, static_cast<uint32_t>(z)))
-        pVoxel->SetColour(uiColour);
+        pVoxel->SetColor(uiColor);
 }
 
 bool VoxelGrid::GetChunk(Voxel** pOut, const glm::vec3& start, const glm::vec3& size) const

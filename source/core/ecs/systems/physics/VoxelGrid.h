@@ -31,7 +31,7 @@ public:
     // the same chunk array; null with length 0 where GetVoxel gives null.
     const Voxel* GetRowSegment(const glm::ivec3& cell, uint32_t& uiLength) const;
     // The caller guarantees the cell is inside the grid.
-    void SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColour);
+    void SetVoxelColour(int32_t x, uint32_t y, int32_t z, uint32_t uiColor);
 
     // Fills pOut (size x * size y * size z entries, index i + nx * (j + ny * k)) with the voxels of the
     // box of cells from start; entries outside the grid are null. False, with the array cleared, when

@@ -13,5 +13,5 @@ struct VoxelParticle
     glm::vec3 m_vPosition{0.0f};
     // The grid cell it occupies, whole numbers.
     glm::vec3 m_vCell{0.0f};
-    uint32_t m_uiColour = 0;
+    uint32_t m_uiColor = 0;
 };

@@ -14,7 +14,7 @@ bool SameVoxels(const std::vector<Voxel>& a, const std::vector<Voxel>& b)
         return false;
     for (size_t i = 0; i < a.size(); ++i)
     {
-        if (a[i].IsActive() != b[i].IsActive() || a[i].GetColour() != b[i].GetColour() || a[i].m_uiOwner != b[i].m_uiOwner)
+        if (a[i].IsActive() != b[i].IsActive() || a[i].GetColor() != b[i].GetColor() || a[i].m_uiOwner != b[i].m_uiOwner)
             return false;
     }
     return true;
@@ -33,7 +33,7 @@ TEST(ChunkCodec, GroundOwnedAndAirVoxelsEncodeToThreeRecordsAndBack)
     auto pChunk = MakeChunk({5, 1, 1});
     std::vector<Voxel>& voxels = pChunk->GetVoxels();
     for (int i = 0; i < 3; ++i)
-        voxels[i] = Voxel(0, true, Chunk::kGroundColour);
+        voxels[i] = Voxel(0, true, Chunk::kGroundColor);
     voxels[3] = Voxel(0x0102030405060708ull, true, 0xAABBCCDDu);
     const std::vector<Voxel> original = voxels;
 
@@ -109,17 +109,17 @@ TEST(ChunkCodec, GroundImageIsTiledAndFlippedInZ)
     pChunk->FillGround();
     EXPECT_FALSE(pChunk->m_bGroundChanged);
 
-    const auto colourAt = [&](uint32_t x, uint32_t z) { return pChunk->GetVoxels()[x + 4 * 2 * z].GetColour(); };
+    const auto colorAt = [&](uint32_t x, uint32_t z) { return pChunk->GetVoxels()[x + 4 * 2 * z].GetColor(); };
     struct Case
     {
         uint32_t x, z, colour;
     };
     for (const Case& c : {Case{0, 0, 0x20}, Case{0, 1, 0x10}, Case{0, 2, 0x20}, Case{3, 0, 0x21}, Case{1, 1, 0x11}})
-        EXPECT_EQ(colourAt(c.x, c.z), c.colour) << c.x << ", " << c.z;
+        EXPECT_EQ(colorAt(c.x, c.z), c.colour) << c.x << ", " << c.z;
     EXPECT_TRUE(pChunk->GetVoxels()[0].IsActive());
     EXPECT_FALSE(pChunk->GetVoxels()[4].IsActive()) << "only the bottom layer is ground";
 
     pChunk->SetGroundImage(nullptr);
     pChunk->FillGround();
-    EXPECT_EQ(colourAt(2, 1), Chunk::kGroundColour);
+    EXPECT_EQ(colorAt(2, 1), Chunk::kGroundColor);
 }

@@ -12,21 +12,9 @@
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
+#include "support/PhysicsWorld.h"
 
 constexpr float kStep = 1.0f / 60.0f;
-
-class PhysicsWorld : public World
-{
-public:
-    using World::World;
-    PhysicsSystem* Install(PhysicsSystem* pPhysics)
-    {
-        m_pPhysicsSystem = pPhysics;
-        m_vSystems.push_back(pPhysics);
-        return pPhysics;
-    }
-    void CreateJobGroup() { m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup(); }
-};
 
 class PhysicsTest : public ::testing::Test
 {
@@ -68,7 +56,7 @@ protected:
         }
     }
 
-    void Fill(const glm::ivec3& low, const glm::ivec3& high, uint32_t uiColour = 0xFF00FF00u)
+    void Fill(const glm::ivec3& low, const glm::ivec3& high, uint32_t uiColor = 0xFF00FF00u)
     {
         for (int32_t z = low.z; z <= high.z; ++z)
             for (int32_t y = low.y; y <= high.y; ++y)
@@ -76,7 +64,7 @@ protected:
                     if (Voxel* pVoxel = m_pPhysics->GetGrid().GetVoxel(glm::ivec3(x, y, z)))
                     {
                         pVoxel->SetActive(true);
-                        pVoxel->SetColour(uiColour);
+                        pVoxel->SetColor(uiColor);
                     }
     }
 

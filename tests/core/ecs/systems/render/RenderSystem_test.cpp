@@ -31,11 +31,11 @@ TEST_F(FloorTest, TheGroundImageTilesWithItsBottomRowAtTheNearEdge)
             EXPECT_EQ(Cell(x, 0, z), expected) << x << "," << z;
             const Voxel* pVoxel = Grid().GetVoxel(glm::ivec3(x, 0, z));
             EXPECT_TRUE(pVoxel->IsActive());
-            EXPECT_EQ(pVoxel->GetColour(), expected);
+            EXPECT_EQ(pVoxel->GetColor(), expected);
         }
     System().UpdateFloor("Missing.png");
     EXPECT_EQ(Cell(3, 0, 3), RenderSystem::kPlainFloorColor);
-    EXPECT_EQ(Grid().GetVoxel(glm::ivec3(3, 0, 3))->GetColour(), RenderSystem::kPlainFloorColor);
+    EXPECT_EQ(Grid().GetVoxel(glm::ivec3(3, 0, 3))->GetColor(), RenderSystem::kPlainFloorColor);
 }
 
 TEST_F(FloorTest, TheFloorRecordComesAfterTheModelsSortedNearestFirst)

@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(VoxelBakerTest, TheWordCarriesTheHighlightAboveTheOverrideColour)
+TEST_F(VoxelBakerTest, TheWordCarriesTheHighlightAboveTheOverrideColor)
 {
     VoxRenderer* pRenderer = AddRenderer("One.vox", {8.0f, 4.0f, 8.0f});
     RenderStep();
@@ -112,7 +112,7 @@ TEST_F(VoxelBakerTest, StaticModelsClaimGridVoxelsAndMovingOnesLeaveTerrainAlone
     constexpr uint32_t kTerrain = 0xFF00AA00u;
     Voxel* pTerrain = Grid().GetVoxel(glm::ivec3(7, 3, 7));
     pTerrain->SetActive(true);
-    pTerrain->SetColour(kTerrain);
+    pTerrain->SetColor(kTerrain);
     Cells()[Index(7, 3, 7)] = kTerrain;
 
     VoxRenderer* pStatic = AddRenderer("One.vox", {4.0f, 4.0f, 4.0f}, true);
@@ -120,7 +120,7 @@ TEST_F(VoxelBakerTest, StaticModelsClaimGridVoxelsAndMovingOnesLeaveTerrainAlone
     const Voxel* pClaimed = Grid().GetVoxel(glm::ivec3(3, 3, 3));
     EXPECT_TRUE(pClaimed->IsActive());
     EXPECT_EQ(pClaimed->m_uiOwner, pStatic->GetOwner()->GetId());
-    EXPECT_EQ(pClaimed->GetColour(), Cell(3, 3, 3));
+    EXPECT_EQ(pClaimed->GetColor(), Cell(3, 3, 3));
     EXPECT_NE(Cell(3, 3, 3), 0u);
 
     // The row covers (7, 3, 7), which is terrain, and (8, 3, 7), which is empty.
@@ -136,7 +136,7 @@ TEST_F(VoxelBakerTest, StaticModelsClaimGridVoxelsAndMovingOnesLeaveTerrainAlone
     EXPECT_EQ(Cell(7, 3, 7), kTerrain);
     EXPECT_EQ(Cell(8, 3, 7), 0u);
     EXPECT_TRUE(pTerrain->IsActive());
-    EXPECT_EQ(pTerrain->GetColour(), kTerrain);
+    EXPECT_EQ(pTerrain->GetColor(), kTerrain);
 
     pStatic->GetOwner()->SetEnabled(false);
     RenderStep();

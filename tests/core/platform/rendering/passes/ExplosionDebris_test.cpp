@@ -28,7 +28,7 @@ TEST(ExplosionDebris, ThePhysicsStepFillsTheParticleBufferThePassDraws)
             {
                 Voxel* pVoxel = grid.GetVoxel(glm::ivec3(x, y, z));
                 pVoxel->SetActive(true);
-                pVoxel->SetColour(context.GetColorCells()[grid.GetCellIndex({x, y, z})]);
+                pVoxel->SetColor(context.GetColorCells()[grid.GetCellIndex({x, y, z})]);
             }
 
     pPhysics->Explode(glm::vec3(30.0f, 6.0f, 27.0f), 4.0f, 40.0f, 60.0f);
@@ -44,7 +44,7 @@ TEST(ExplosionDebris, ThePhysicsStepFillsTheParticleBufferThePassDraws)
     ASSERT_NE(pFirst, nullptr);
     const auto* pRecords = static_cast<const ParticleRecord*>(pBuffer->GetCopy(0));
     EXPECT_EQ(glm::vec3(pRecords[0].m_fX, pRecords[0].m_fY, pRecords[0].m_fZ), pFirst->m_vPosition);
-    EXPECT_EQ(pRecords[0].m_uiColour, pFirst->m_uiColour);
+    EXPECT_EQ(pRecords[0].m_uiColor, pFirst->m_uiColor);
     const scene::Image image = scene::RenderFrames(context);
     EXPECT_EQ(scene::MatchReference(image, "explosion.png"), "");
     context.SetParticleCount(0);

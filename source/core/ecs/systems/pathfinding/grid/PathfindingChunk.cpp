@@ -14,7 +14,7 @@ namespace pathfinding
 {
 namespace
 {
-constexpr uint32_t kOutlineColour = 0xff5c5ccdu;
+constexpr uint32_t kOutlineColor = 0xff5c5ccdu;
 
 bool IsCellInside(const VoxelGrid& voxelGrid, const glm::ivec3& cell)
 {
@@ -232,7 +232,7 @@ void PathfindingChunk::DrawDebug(RenderContext& context, int32_t iGroupId) const
     DebugBox outline;
     outline.m_Center = glm::vec3(m_Origin) + glm::vec3(kChunkSize * 0.5f);
     outline.m_HalfExtents = glm::vec3(kChunkSize * 0.5f);
-    outline.m_uiColor = kOutlineColour;
+    outline.m_uiColor = kOutlineColor;
     context.DrawDebugBox(outline);
 }
 

@@ -16,7 +16,7 @@ void BoxEmitter::Emit(float, ParticleData& data, uint32_t uiFirst, uint32_t uiLa
         data.m_vLastCell[i] = data.m_vPosition[i];
         data.m_vLifetime[i] = m_pSystem->GetParticleLifeTime();
         data.m_vVelocity[i] = velocity;
-        data.m_vColour[i] = m_pSystem->GetParticleStartColor().ToWord();
+        data.m_vColor[i] = m_pSystem->GetParticleStartColor().ToWord();
     }
     data.Activate(uiFirst, uiLast);
 }

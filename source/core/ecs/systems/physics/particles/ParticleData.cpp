@@ -10,7 +10,7 @@ void ParticleData::Allocate(uint32_t uiCapacity)
     m_vPosition.resize(uiCapacity);
     m_vLastCell.resize(uiCapacity);
     m_vVelocity.resize(uiCapacity);
-    m_vColour.assign(uiCapacity, 0u);
+    m_vColor.assign(uiCapacity, 0u);
     m_vLifetime.resize(uiCapacity);
     m_vAlive.assign(uiCapacity, 0u);
 }
@@ -20,7 +20,7 @@ void ParticleData::Swap(uint32_t a, uint32_t b)
     std::swap(m_vPosition[a], m_vPosition[b]);
     std::swap(m_vLastCell[a], m_vLastCell[b]);
     std::swap(m_vVelocity[a], m_vVelocity[b]);
-    std::swap(m_vColour[a], m_vColour[b]);
+    std::swap(m_vColor[a], m_vColor[b]);
     std::swap(m_vLifetime[a], m_vLifetime[b]);
     std::swap(m_vAlive[a], m_vAlive[b]);
 }

@@ -31,7 +31,7 @@ public:
     // was last seen in.
     std::vector<glm::vec3> m_vLastCell;
     std::vector<glm::vec3> m_vVelocity;
-    std::vector<uint32_t> m_vColour;
+    std::vector<uint32_t> m_vColor;
     std::vector<float> m_vLifetime;
     std::vector<uint8_t> m_vAlive;
 

@@ -80,7 +80,7 @@ void ParticleSystem::Tick(float dt, ParticleRecordSink& sink)
     {
         m_Data.m_vPosition[i] += m_Data.m_vVelocity[i] * dt;
         if (sink.HasRoom())
-            sink.Append(m_Data.m_vPosition[i], m_Data.m_vColour[i]);
+            sink.Append(m_Data.m_vPosition[i], m_Data.m_vColor[i]);
     }
 }
 

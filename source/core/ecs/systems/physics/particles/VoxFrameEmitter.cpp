@@ -50,7 +50,7 @@ void VoxFrameEmitter::PlaceBakedCells(ParticleData& data, uint32_t uiFirst, uint
     for (uint32_t i = uiFirst; i < uiLast; ++i)
     {
         data.m_vPosition[i] = glm::vec3(kUnusedPosition);
-        data.m_vColour[i] = 0;
+        data.m_vColor[i] = 0;
         data.m_vLastCell[i] = data.m_vPosition[i];
     }
     const World* pWorld = m_pSystem->GetOwner()->GetWorld();
@@ -60,7 +60,7 @@ void VoxFrameEmitter::PlaceBakedCells(ParticleData& data, uint32_t uiFirst, uint
     const VoxelGrid& grid = pPhysics->GetGrid();
     const uint32_t uiSizeX = grid.GetSizeX();
     const uint32_t uiSizeXY = uiSizeX * grid.GetSizeY();
-    const uint32_t* puiColours = pPhysics->GetRenderLink().GetColourCells(grid.GetCellCount());
+    const uint32_t* puiColors = pPhysics->GetRenderLink().GetColorCells(grid.GetCellCount());
     uint32_t i = uiFirst;
     for (const uint32_t uiCell : m_pRenderer->m_BakeState.m_vCells)
     {
@@ -72,7 +72,7 @@ void VoxFrameEmitter::PlaceBakedCells(ParticleData& data, uint32_t uiFirst, uint
                                  static_cast<float>(uiCell / uiSizeXY));
             data.m_vPosition[i] = cell + grid.m_vOrigin;
             // Without a colour volume of the grid's size there is no colour to give.
-            data.m_vColour[i] = puiColours && uiCell < grid.GetCellCount() ? puiColours[uiCell] : 0u;
+            data.m_vColor[i] = puiColors && uiCell < grid.GetCellCount() ? puiColors[uiCell] : 0u;
             data.m_vLastCell[i] = data.m_vPosition[i];
         }
         ++i;

@@ -24,8 +24,8 @@ protected:
         for (int32_t z = 0; z < 32; ++z)
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 32; ++x)
-                    m_vVolume[grid.GetCellIndex({x, y, z})] = grid.GetVoxel(glm::ivec3(x, y, z))->GetColour();
-        m_pPhysics->GetRenderLink().SetColourVolume(m_vVolume.data(), m_vVolume.size());
+                    m_vVolume[grid.GetCellIndex({x, y, z})] = grid.GetVoxel(glm::ivec3(x, y, z))->GetColor();
+        m_pPhysics->GetRenderLink().SetColorVolume(m_vVolume.data(), m_vVolume.size());
     }
 
     CellSet Removed() const
@@ -76,7 +76,7 @@ TEST_F(ExplosionTest, RemovesExactlyTheCellsWithinTheRadiusAndEveryFourthFlies)
     EXPECT_EQ(m_pPhysics->GetParticlePool().GetActiveCount(), uiParticles);
     for (const VoxelParticle* p = m_pPhysics->GetParticlePool().GetActiveHead(); p; p = p->m_pNext)
     {
-        EXPECT_EQ(p->m_uiColour, 0xFF00FF00u);
+        EXPECT_EQ(p->m_uiColor, 0xFF00FF00u);
         const float fSpeed = glm::length(p->m_vVelocity);
         EXPECT_GE(fSpeed, 9.99f);
         EXPECT_LE(fSpeed, 20.01f);
@@ -86,11 +86,11 @@ TEST_F(ExplosionTest, RemovesExactlyTheCellsWithinTheRadiusAndEveryFourthFlies)
     const VoxelGrid& grid = m_pPhysics->GetGrid();
     for (const auto& [x, y, z] : removed)
     {
-        EXPECT_EQ(grid.GetVoxel(glm::ivec3(x, y, z))->GetColour(), 0u);
+        EXPECT_EQ(grid.GetVoxel(glm::ivec3(x, y, z))->GetColor(), 0u);
         EXPECT_EQ(m_vVolume[grid.GetCellIndex({x, y, z})], 0u);
     }
     EXPECT_EQ(m_vVolume[grid.GetCellIndex({16, 11, 16})], 0xFF00FF00u);
-    EXPECT_TRUE(m_pPhysics->GetRenderLink().IsColourChanged());
+    EXPECT_TRUE(m_pPhysics->GetRenderLink().IsColorChanged());
 }
 
 TEST_F(ExplosionTest, TheGroundStaysAndTheLowFaceIsInsideButOutsideIsNothing)

@@ -66,7 +66,7 @@ TEST_F(ParticleTest, TheDefaultsSprayTenASecondAndSettleAtAboutFifty)
         EXPECT_NEAR(pRecords[i].m_fX, 16.0f, 5.0f);
         EXPECT_NEAR(pRecords[i].m_fY, 8.0f, 5.0f);
         EXPECT_NEAR(pRecords[i].m_fZ, 16.0f + 12.5f, 17.5f);
-        EXPECT_EQ(pRecords[i].m_uiColour, 0xFFFFFFFFu);
+        EXPECT_EQ(pRecords[i].m_uiColor, 0xFFFFFFFFu);
         EXPECT_EQ(pRecords[i].m_fZ, data.m_vPosition[i].z);
     }
 }

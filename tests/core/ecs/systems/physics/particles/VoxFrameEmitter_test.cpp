@@ -15,8 +15,8 @@ protected:
     {
         ParticleTest::SetUp();
         const VoxelGrid& grid = m_pPhysics->GetGrid();
-        m_vColours.assign(grid.GetCellCount(), 0u);
-        m_pPhysics->GetRenderLink().SetColourVolume(m_vColours.data(), m_vColours.size());
+        m_vColors.assign(grid.GetCellCount(), 0u);
+        m_pPhysics->GetRenderLink().SetColorVolume(m_vColors.data(), m_vColors.size());
         auto* pModel = new Entity(&m_World);
         m_pRenderer = pModel->AddComponent<VoxRenderer>();
         m_World.AddEntity(pModel);
@@ -29,13 +29,13 @@ protected:
         for (const glm::ivec3& cell : vCells)
         {
             const uint32_t uiIndex = m_pPhysics->GetGrid().GetCellIndex(cell);
-            m_vColours[uiIndex] = 0xFF000000u | static_cast<uint32_t>(m_pRenderer->m_BakeState.m_vCells.size() + 1);
+            m_vColors[uiIndex] = 0xFF000000u | static_cast<uint32_t>(m_pRenderer->m_BakeState.m_vCells.size() + 1);
             m_pRenderer->m_BakeState.m_vCells.push_back(uiIndex);
         }
         m_pRenderer->m_BakeState.m_bHasCells = true;
     }
 
-    std::vector<uint32_t> m_vColours;
+    std::vector<uint32_t> m_vColors;
     VoxRenderer* m_pRenderer = nullptr;
 };
 
@@ -54,7 +54,7 @@ TEST_F(VoxFrameEmitterTest, ABakedModelBurstsIntoOneParticlePerCellWithinTheUppe
     {
         EXPECT_EQ(data.m_vPosition[i], glm::vec3(vCells[i]));
         EXPECT_EQ(data.m_vLastCell[i], glm::vec3(vCells[i]));
-        EXPECT_EQ(data.m_vColour[i], 0xFF000000u | (i + 1));
+        EXPECT_EQ(data.m_vColor[i], 0xFF000000u | (i + 1));
         EXPECT_EQ(data.m_vLifetime[i], pSystem->GetParticleLifeTime());
         // The cone opens around +x (the direction's yaw) and only upwards.
         EXPECT_GE(data.m_vVelocity[i].y, 0.0f);
@@ -79,7 +79,7 @@ TEST_F(VoxFrameEmitterTest, SlotsWithoutABakedCellStayFarAwayButAlive)
     for (uint32_t i : {0u, 2u, 3u})
     {
         EXPECT_EQ(data.m_vPosition[i], far);
-        EXPECT_EQ(data.m_vColour[i], 0u);
+        EXPECT_EQ(data.m_vColor[i], 0u);
     }
 }
 

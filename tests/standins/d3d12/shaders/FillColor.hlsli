@@ -1,4 +1,4 @@
 cbuffer Constants : register(b0)
 {
-    float4 fillColour;
+    float4 fillColor;
 };
