@@ -1,6 +1,6 @@
 #pragma once
-// The world's chunk streaming: keeps the chunks of the world and loads the window of them around the
-// camera. It takes no components.
+// The world's chunks, kept by key and looked up along the world's axes. Streaming them around the
+// camera is not built yet. It takes no components.
 #include <string>
 #include <unordered_map>
 #include <utility>
