@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "BenchWorld.h"
 #include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
@@ -16,6 +15,7 @@
 #include "core/ecs/systems/physics/particles/BoxEmitter.h"
 #include "core/ecs/systems/physics/particles/CollisionModule.h"
 #include "core/ecs/systems/physics/particles/ParticleSystem.h"
+#include "support/PhysicsWorld.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ struct Scene
     }
 
     Application application;
-    BenchWorld world{&application};
+    PhysicsWorld world{&application};
     PhysicsSystem* pPhysics = nullptr;
     std::vector<ParticleSystem*> vSystems;
 };

@@ -7,7 +7,6 @@
 #include <memory>
 #include <random>
 
-#include "BenchWorld.h"
 #include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
