@@ -9,7 +9,7 @@ jobs=${KM_JOBS:-$(nproc)}  # KM_JOBS limits the parallel build and test jobs on 
 configure() { # build dir, sanitizers, extra options...
     local dir=$1 sanitize=$2; shift 2
     cmake -S "$root" -B "$root/build/$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKM_SANITIZE="$sanitize" "$@" >/dev/null
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKM_SANITIZE="$sanitize" "$@" >/dev/null
 }
 configure test "address,undefined"
 cmake --build "$root/build/test" -j "$jobs"
