@@ -2,7 +2,6 @@
 // models, an animated model over three of its frames, sprites at several anchors and layers and a
 // text window. Each image is compared with its checked-in reference (KM_UPDATE_REFERENCES=1 rewrites
 // them).
-#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -31,12 +30,13 @@
 #include "resources/VoxFileBuilder.h"
 #include "support/FixedStepTimer.h"
 #include "support/InMemoryFileSystem.h"
+#include "support/MemoryImages.h"
 
 namespace
 {
 constexpr glm::uvec3 kGrid{48, 24, 48};
 
-using Pixels = std::pair<glm::uvec2, std::vector<uint32_t>>;
+using Pixels = MemoryImage;
 
 uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) { return r | g << 8 | b << 16 | a << 24; }
 
@@ -50,22 +50,10 @@ Pixels Checker(uint32_t size, uint32_t light, uint32_t dark)
 }
 
 // Images come from memory: the floor through LoadTexture, the sprites through UploadTexture.
-class MemoryTextureContext final : public DX12RenderContext
+class MemoryTextureContext final : public MemoryImages<DX12RenderContext>
 {
 public:
-    using DX12RenderContext::DX12RenderContext;
-    ImageRecord* LoadTexture(const std::string& sPath) override
-    {
-        auto* pImage = new ImageRecord;
-        auto found = m_mImages.find(sPath);
-        if (found == m_mImages.end())
-            return pImage;
-        pImage->m_uiWidth = found->second.first.x;
-        pImage->m_uiHeight = found->second.first.y;
-        pImage->m_pPixels = new uint8_t[found->second.second.size() * 4];
-        std::memcpy(pImage->m_pPixels, found->second.second.data(), found->second.second.size() * 4);
-        return pImage;
-    }
+    using MemoryImages::MemoryImages;
     void UploadTexture(TextureGpuBinding* pTexture) override
     {
         auto found = m_mImages.find(pTexture->m_sPath);
@@ -83,7 +71,6 @@ public:
         pTexture->m_uiHeight = size.y;
         pTexture->m_bLoaded = true;
     }
-    std::map<std::string, Pixels> m_mImages;
 };
 
 class SceneApplication : public Application
