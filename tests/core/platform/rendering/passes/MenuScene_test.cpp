@@ -110,13 +110,7 @@ protected:
 
 TEST_F(MenuSceneTest, AMenuWithAFocusedButtonAndASliderIsDrawnOverAParticleBurst)
 {
-    auto* pCamera = new Camera(&m_World);
-    const glm::vec3 eye(6.0f, 30.0f, 60.0f);
-    pCamera->GetTransform()->SetPosition(eye, false);
-    pCamera->GetTransform()->SetRotation(
-        glm::quatLookAtLH(glm::normalize(glm::vec3(24.0f, 2.0f, 18.0f) - eye), glm::vec3(0.0f, 1.0f, 0.0f)), false);
-    m_World.AddEntity(pCamera);
-    m_World.SetMainCamera(pCamera);
+    AddMainCamera();
     BuildMenu();
     BuildBurst();
     m_pSlider->SetValue(0.65f);

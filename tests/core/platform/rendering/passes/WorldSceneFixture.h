@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 #include <imgui.h>
 
 #include "TestScene.h"
@@ -152,6 +153,18 @@ protected:
         pEntity->SetStatic(bStatic);
         m_World.AddEntity(pEntity);
         return pEntity;
+    }
+
+    // The main camera, looking down on the floor from its front left.
+    void AddMainCamera()
+    {
+        auto* pCamera = new Camera(&m_World);
+        const glm::vec3 eye(6.0f, 30.0f, 60.0f);
+        pCamera->GetTransform()->SetPosition(eye, false);
+        pCamera->GetTransform()->SetRotation(
+            glm::quatLookAtLH(glm::normalize(glm::vec3(24.0f, 2.0f, 18.0f) - eye), glm::vec3(0.0f, 1.0f, 0.0f)), false);
+        m_World.AddEntity(pCamera);
+        m_World.SetMainCamera(pCamera);
     }
 
     SpriteRenderer* AddSprite(const std::string& sFile, const glm::vec3& position, float fScale, RenderAlignment anchor,

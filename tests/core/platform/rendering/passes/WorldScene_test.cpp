@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <glm/gtc/quaternion.hpp>
 
 #include "WorldSceneFixture.h"
 #include "core/ecs/components/TextRenderer.h"
@@ -56,13 +55,7 @@ protected:
 
     void Populate()
     {
-        auto* pCamera = new Camera(&m_World);
-        const glm::vec3 eye(6.0f, 30.0f, 60.0f);
-        pCamera->GetTransform()->SetPosition(eye, false);
-        pCamera->GetTransform()->SetRotation(
-            glm::quatLookAtLH(glm::normalize(glm::vec3(24.0f, 2.0f, 18.0f) - eye), glm::vec3(0.0f, 1.0f, 0.0f)), false);
-        m_World.AddEntity(pCamera);
-        m_World.SetMainCamera(pCamera);
+        AddMainCamera();
 
         AddEntity({12.0f, 4.0f, 14.0f}, true)->AddComponent<VoxRenderer>()->SetFile("Crate.vox");
         AddEntity({32.0f, 8.0f, 10.0f}, true)->AddComponent<VoxRenderer>()->SetFile("Pillar.vox");
