@@ -5,6 +5,7 @@
 
 #include "editor/undoredo/BaseCommand.h"
 #include "editor/undoredo/CommandHistory.h"
+#include "editor/undoredo/HistoryActions.h"
 
 namespace
 {
@@ -106,5 +107,18 @@ TEST_F(CommandHistoryTest, ClearDeletesNewestFirstAndAtAnswersOnlyInside)
     EXPECT_EQ(m_Journal, (std::vector<std::string>{"delete 2", "delete 1"}));
     EXPECT_EQ(m_History.GetIndex(), 0u);
     EXPECT_EQ(m_History.At(0), nullptr);
+}
+TEST_F(CommandHistoryTest, TheEditorsUndoAndRedoWaitWhileAnImGuiItemIsActive)
+{
+    Push(1);
+    UndoEditCommand(&m_History, true);
+    EXPECT_EQ(m_History.GetIndex(), 1u);
+    UndoEditCommand(&m_History, false);
+    RedoEditCommand(&m_History, true);
+    EXPECT_EQ(m_History.GetIndex(), 0u);
+    RedoEditCommand(&m_History, false);
+    EXPECT_EQ(m_History.GetIndex(), 1u);
+    UndoEditCommand(nullptr, false);
+    RedoEditCommand(nullptr, false);
 }
 } // namespace
