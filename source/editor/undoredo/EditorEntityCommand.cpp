@@ -42,7 +42,7 @@ std::vector<bool> ReadsNonZeroFrom(const std::string& sText)
 }
 } // namespace
 
-EditorEntityCommand::EditorEntityCommand(EntityCommandHost* pHost, bool bForward, bool bCreateFromType,
+EditorEntityCommand::EditorEntityCommand(const EntityCommandHost* pHost, bool bForward, bool bCreateFromType,
                                          bool bCreateFromClipboard, Entity* pSource, const rttr::type& entityClass,
                                          World* pWorld, Entity* pParent)
     : EditorStateCommand(bForward), m_pHost(pHost), m_Serializer(pWorld->GetServices()->GetJsonSerializer()),
@@ -57,19 +57,19 @@ EditorEntityCommand::EditorEntityCommand(EntityCommandHost* pHost, bool bForward
         m_sEntityName = pSource->GetName();
 }
 
-EditorEntityCommand* EditorEntityCommand::CreateOfType(EntityCommandHost* pHost, const rttr::type& entityClass,
+EditorEntityCommand* EditorEntityCommand::CreateOfType(const EntityCommandHost* pHost, const rttr::type& entityClass,
                                                        World* pWorld)
 {
     return new EditorEntityCommand(pHost, true, true, false, nullptr, entityClass, pWorld, nullptr);
 }
 
-EditorEntityCommand* EditorEntityCommand::CreatePaste(EntityCommandHost* pHost, Entity* pSelected)
+EditorEntityCommand* EditorEntityCommand::CreatePaste(const EntityCommandHost* pHost, Entity* pSelected)
 {
     return new EditorEntityCommand(pHost, true, false, true, pSelected, rttr::type::get(*pSelected),
                                    pSelected->GetWorld(), pSelected->GetParent());
 }
 
-EditorEntityCommand* EditorEntityCommand::CreateDestroy(EntityCommandHost* pHost, Entity* pEntity)
+EditorEntityCommand* EditorEntityCommand::CreateDestroy(const EntityCommandHost* pHost, Entity* pEntity)
 {
     return new EditorEntityCommand(pHost, false, false, false, pEntity, rttr::type::get(*pEntity),
                                    pEntity->GetWorld(), pEntity->GetParent());
