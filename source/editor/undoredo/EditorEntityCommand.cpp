@@ -1,11 +1,11 @@
 #include "editor/undoredo/EditorEntityCommand.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
+#include "core/TypeTest.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
@@ -88,7 +88,6 @@ std::string EditorEntityCommand::MakeUniqueName(const std::string& sName)
     if (uiStop == 0)
         return sName + "_1";
     const std::string sNumber = sName.substr(uiStop + 1);
-    errno = 0;
     const long long llValue = std::strtoll(sNumber.c_str(), nullptr, 10);
     // A number at the top of the range has no successor: it is kept and a new series starts.
     if (llValue == LLONG_MAX)
@@ -119,6 +118,9 @@ Entity* EditorEntityCommand::MakeEntity(Entity* pParent)
 {
     if (m_bCreateFromType)
     {
+        // What the reflection makes of another class could not be given back.
+        if (!IsTypeDerived(m_EntityClass, rttr::type::get<Entity>()))
+            return nullptr;
         rttr::variant made = m_EntityClass.create({m_pWorld});
         bool bConverted = false;
         Entity* pEntity = made.is_valid() ? made.convert<Entity*>(&bConverted) : nullptr;

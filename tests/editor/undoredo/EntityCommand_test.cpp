@@ -34,6 +34,16 @@ TEST_F(EntityCommandTest, CreateUndoRedoKeepsTheIdAndNameAndSelectsAgain)
     EXPECT_TRUE(pBack->IsStarted());
 }
 
+TEST_F(EntityCommandTest, CreatingAClassThatIsNoEntityMakesNothing)
+{
+    m_History.Push(EditorEntityCommand::CreateOfType(Host(), rttr::type::get<Badge>(), m_pWorld));
+    m_History.Undo();
+    m_History.Redo();
+    Frame();
+    EXPECT_TRUE(m_pWorld->GetEntities().empty());
+    EXPECT_TRUE(m_Host.m_vSelected.empty());
+}
+
 TEST_F(EntityCommandTest, ADestroyedTreeComesBackWithItsIdsLastAmongItsParentsChildren)
 {
     Entity* pRoot = Add("Root");
