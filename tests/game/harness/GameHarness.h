@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/platform/input/KeyCodes.h"
