@@ -159,6 +159,9 @@ private:
 
     Entity* ReadEntityTree(const rapidjson::Value& json, World* pWorld, IdRemap* pRemap, Entity* pParent,
                            uint32_t depth);
+    // ReadComponent once the object's class is known.
+    Component* ReadComponentOfClass(World* pWorld, const rapidjson::Value& json, Entity* pOwner,
+                                    const rttr::type& componentType);
     void RecordReference(World* pWorld, const rttr::instance& holder, const rttr::property& property,
                          const rttr::type& declaredType, int64_t storedId, int32_t index);
     // The path's extension (the text after its last dot, the whole path without one) is exactly this.

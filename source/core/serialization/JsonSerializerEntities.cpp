@@ -72,17 +72,16 @@ const rttr::constructor& ConstructorOf(const rttr::type& type)
     return constructors.emplace(type, type.get_constructor({rttr::type::get<Argument>()})).first->second;
 }
 
-// An object of the class the name gives, built with the argument, when that class is a Base class;
-// null otherwise, logged unless no class has the name. Only an object handed over as a raw pointer
-// may be owned by its world or its owner. The class found is left in outType.
+// An object of the class, built with the argument, when that class is a Base class; null otherwise,
+// logged unless the class is not valid. Only an object handed over as a raw pointer may be owned by
+// its world or its owner. The class is left in outType.
 template <typename Base, typename Argument>
-Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
-                  const std::string& kind, const std::string& builtWith, rttr::type& outType)
+Base* CreateOfClass(const JsonSerializer& serializer, const rttr::type& type, Argument argument,
+                    const std::string& kind, const std::string& builtWith, rttr::type& outType)
 {
-    const rttr::string_view typeName(name.GetString(), name.GetStringLength());
-    const rttr::type type = rttr::type::get_by_name(typeName);
     if (!type.is_valid())
         return nullptr;
+    const rttr::string_view typeName = type.get_name();
     if (!IsClassOrDerived(type, outType))
     {
         serializer.LogError("Skipped " + kind + " whose class is no " + kind.substr(kind.find(' ') + 1) +
@@ -103,6 +102,15 @@ Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name
     }
     outType = type;
     return pObject;
+}
+
+// CreateOfClass of the class the name gives.
+template <typename Base, typename Argument>
+Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
+                  const std::string& kind, const std::string& builtWith, rttr::type& outType)
+{
+    const rttr::string_view typeName(name.GetString(), name.GetStringLength());
+    return CreateOfClass<Base>(serializer, rttr::type::get_by_name(typeName), argument, kind, builtWith, outType);
 }
 
 // The class name member that opens an entity or component object.
@@ -239,7 +247,7 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
                 continue;
             }
             const size_t uiRecordsBefore = pWorld ? pWorld->GetPendingReferences().size() : 0;
-            Component* pComponent = ReadComponent(pWorld, item, pEntity);
+            Component* pComponent = ReadComponentOfClass(pWorld, item, pEntity, componentType);
             if (pComponent && !pEntity->AddComponent(pComponent) && pWorld)
                 pWorld->GetPendingReferences().resize(uiRecordsBefore);
         }
@@ -259,8 +267,15 @@ Component* JsonSerializer::ReadComponent(World* pWorld, const rapidjson::Value& 
     const rapidjson::Value* pTypeName = FindMemberValue(json, "ComponentType");
     if (!pTypeName || !pTypeName->IsString() || !pOwner)
         return nullptr;
+    const rttr::string_view typeName(pTypeName->GetString(), pTypeName->GetStringLength());
+    return ReadComponentOfClass(pWorld, json, pOwner, rttr::type::get_by_name(typeName));
+}
+
+Component* JsonSerializer::ReadComponentOfClass(World* pWorld, const rapidjson::Value& json, Entity* pOwner,
+                                                const rttr::type& componentType)
+{
     rttr::type type = rttr::type::get<Component>();
-    Component* pComponent = CreateNamed<Component>(*this, *pTypeName, pOwner, "a component", "an owner", type);
+    Component* pComponent = CreateOfClass<Component>(*this, componentType, pOwner, "a component", "an owner", type);
     if (!pComponent)
         return nullptr;
     ReadProperties(pWorld, json, rttr::instance(pComponent), type);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <rapidjson/error/en.h>
@@ -194,13 +195,22 @@ private:
     uint32_t m_uiDeepest = 0;
 };
 
-// A text of bytes below 0x80 alone is valid UTF-8 throughout, so its strings need no check byte by byte.
+// A text of bytes below 0x80 alone is valid UTF-8 throughout, so its strings need no check byte by
+// byte. Eight bytes are tested at a time.
 bool IsAscii(std::string_view text)
 {
-    unsigned char combined = 0;
-    for (const char c : text)
-        combined |= static_cast<unsigned char>(c);
-    return combined < 0x80;
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    uint64_t combined = 0;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t))
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof(word));
+        combined |= word;
+    }
+    for (; i < text.size(); ++i)
+        combined |= static_cast<unsigned char>(text[i]);
+    return (combined & HighBits) == 0;
 }
 
 template <unsigned Flags, typename Stream>
