@@ -30,6 +30,7 @@
 #include "general/FlashBehavior.h"
 #include "general/GameGlobals.h"
 #include "general/ParticleCorpse.h"
+#include "general/WorldSwitch.h"
 #include "general/managers/GameManager.h"
 #include "general/prefabs/RecallPrefab.h"
 #include "humanoids/states/Hum_DashState.h"
@@ -82,12 +83,16 @@ T* FindOrAdd(Entity& entity)
     return entity.AddComponent<T>();
 }
 
+// Shorter horizontal parts are rounding left over from turning a vector straight up or down, such as
+// forward input under a camera looking straight down: they carry no direction.
+constexpr float kMinGroundLength = 1e-4f;
+
 // Normalised on the ground plane; false when the vector has no horizontal part to normalise.
 bool ToGroundDirection(glm::vec3 vector, glm::vec3& outDirection)
 {
     vector.y = 0.0f;
     const float fLength = glm::length(vector);
-    if (!(fLength > 0.0f) || !std::isfinite(fLength))
+    if (!(fLength >= kMinGroundLength) || !std::isfinite(fLength))
         return false;
     outDirection = vector / fLength;
     return true;
@@ -319,7 +324,7 @@ void Player::RunGameOver()
         pAudio->SetBGMVolume(kMusicVolumeAfterGameOver);
     }
     m_bGameOverWorldRequested = true;
-    m_pWorld->OpenWorld(kGameOverWorld, true);
+    WorldSwitch::LoadWorld(m_pWorld, kGameOverWorld, false, false);
 }
 
 void Player::OpenPauseWorldWhenFaded()

@@ -1,11 +1,11 @@
 #pragma once
 // The load-out screen's UI component on the game manager. Its behaviour is not built yet.
-#include "core/ecs/Component.h"
+#include "ui/UIComponent.h"
 
-class LoadOut : public Component
+class LoadOut : public UIComponent
 {
 public:
-    explicit LoadOut(Entity* pOwner) : Component(pOwner) {}
+    explicit LoadOut(Entity* pOwner) : UIComponent(pOwner) {}
 
-    RTTR_ENABLE(Component)
+    RTTR_ENABLE(UIComponent)
 };

@@ -18,6 +18,7 @@
 #include "general/managers/ComboLevels.h"
 #include "humanoids/Player.h"
 #include "ui/LoadOut.h"
+#include "ui/UIButton.h"
 #include "ui/states/GM_LoadOutState.h"
 #include "ui/states/MenuState.h"
 
@@ -265,5 +266,6 @@ RTTR_REGISTRATION
         .property("Combo Threshold 3", &GameManager::m_iComboThreshold3)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
         .property("Speed Combo Multiplier 1", &GameManager::m_fSpeedComboMultiplier1)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
         .property("Speed Combo Multiplier 2", &GameManager::m_fSpeedComboMultiplier2)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Speed Combo Multiplier 3", &GameManager::m_fSpeedComboMultiplier3)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")));
+        .property("Speed Combo Multiplier 3", &GameManager::m_fSpeedComboMultiplier3)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .property("UI buttons", &GameManager::m_vUIButtons)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -4,12 +4,14 @@
 // end positions, the HUD it drives and the match states (load-out, then playing).
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ai/IFiniteManager.h"
 #include "core/ecs/Entity.h"
 
 class InputHandler;
 class Player;
+class UIButton;
 
 enum EGameState : int32_t
 {
@@ -66,6 +68,7 @@ public:
     float m_fSpeedComboMultiplier1 = 1.2f;
     float m_fSpeedComboMultiplier2 = 1.4f;
     float m_fSpeedComboMultiplier3 = 1.6f;
+    std::vector<UIButton*> m_vUIButtons;
 
     float m_fComboTimer = 0.0f;
     int32_t m_iComboCount = 0;
