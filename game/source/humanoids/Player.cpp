@@ -39,6 +39,7 @@
 #include "humanoids/states/Hum_ThrowState.h"
 #include "weapons/AimPrefab.h"
 #include "resources/VoxModelFrame.h"
+#include "ui/HealthUI.h"
 #include "weapons/Weapon.h"
 
 namespace
@@ -437,7 +438,8 @@ bool Player::TakeDamage(float fDamage, const glm::vec3& direction, float fKnockb
     if (m_pGameManager->m_fHitTimer > 0.0f)
         return false;
     m_pGameManager->RemoveHealth(fDamage);
-    ShowHealthFraction();
+    if (HealthUI* pHealthUI = m_pGameManager->m_pHealthUI)
+        pHealthUI->ShowHealthFraction(m_pGameManager->GetHealth(), m_pGameManager->m_fMaxHealth);
     m_pGameManager->m_fHitTimer = m_pGameManager->m_fInvincibilityHitDelay;
     if (m_pFlashBehavior)
         m_pFlashBehavior->Flash();
@@ -446,17 +448,6 @@ bool Player::TakeDamage(float fDamage, const glm::vec3& direction, float fKnockb
         Die();
     PlaySoundOnce(m_bMale ? kMaleHitSound : kFemaleHitSound);
     return true;
-}
-
-void Player::ShowHealthFraction()
-{
-    Entity* pHealthUI = m_pGameManager->m_pHealthUI;
-    auto* pSprite = pHealthUI ? pHealthUI->GetComponent<SpriteRenderer>() : nullptr;
-    const float fMaxHealth = m_pGameManager->m_fMaxHealth;
-    // A full health of 0 or less has no fraction to show.
-    if (!pSprite || !(fMaxHealth > 0.0f))
-        return;
-    pSprite->m_vCullingEnd = {std::clamp(m_pGameManager->GetHealth() / fMaxHealth, 0.0f, 1.0f), 1.0f};
 }
 
 bool Player::IsAlive() const

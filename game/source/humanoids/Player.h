@@ -115,7 +115,6 @@ private:
     // vector has no horizontal part.
     bool TurnByCamera(float fRight, float fForward, glm::vec3& outDirection) const;
     void RunRumble(float fStepSeconds);
-    void ShowHealthFraction();
 
     float m_fMovementSpeed = 250.0f;
     bool m_bGameOverWorldRequested = false;

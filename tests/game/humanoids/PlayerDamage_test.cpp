@@ -12,6 +12,7 @@
 #include "general/FlashBehavior.h"
 #include "general/managers/GameManager.h"
 #include "humanoids/Player.h"
+#include "ui/HealthUI.h"
 
 namespace
 {
@@ -23,16 +24,16 @@ public:
     {
         m_pPlayer = Add<Player>("Player");
         m_pPartner = Add<Player>("Player1");
-        m_pHealthBar = Add<Entity>("HealthUI");
-        m_pBar = m_pHealthBar->AddComponent<SpriteRenderer>();
+        m_pHealthBar = Add<HealthUI>("HealthUI");
         m_pManager = Add<GameManager>("GameManager");
         Frame();
         Frame();
+        m_pBar = m_pHealthBar->GetSprite();
     }
 
     Player* m_pPlayer = nullptr;
     Player* m_pPartner = nullptr;
-    Entity* m_pHealthBar = nullptr;
+    HealthUI* m_pHealthBar = nullptr;
     SpriteRenderer* m_pBar = nullptr;
     GameManager* m_pManager = nullptr;
 };

@@ -9,14 +9,16 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/components/AudioSource.h"
-#include "core/ecs/components/SpriteRenderer.h"
-#include "core/ecs/components/TextRenderer.h"
 #include "core/ecs/systems/RenderSystem.h"
 #include "core/platform/input/InputHandler.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "general/SaturatingTruncate.h"
 #include "general/managers/ComboLevels.h"
 #include "humanoids/Player.h"
+#include "ui/ComboIcon.h"
+#include "ui/ComboSliderUI.h"
+#include "ui/ComboUI.h"
+#include "ui/HealthUI.h"
 #include "ui/LoadOut.h"
 #include "ui/UIButton.h"
 #include "ui/states/GM_LoadOutState.h"
@@ -114,10 +116,10 @@ void GameManager::Start()
     Entity::Start();
     SetPersistent(true);
 
-    m_pHealthUI = m_pWorld->FindEntity("HealthUI");
-    m_pComboUI = m_pWorld->FindEntity("ComboUI");
-    m_pComboSliderUI = m_pWorld->FindEntity("ComboSliderUI");
-    m_pComboIcon = m_pWorld->FindEntity("ComboIcon");
+    m_pHealthUI = dynamic_cast<HealthUI*>(m_pWorld->FindEntity("HealthUI"));
+    m_pComboUI = dynamic_cast<ComboUI*>(m_pWorld->FindEntity("ComboUI"));
+    m_pComboSliderUI = dynamic_cast<ComboSliderUI*>(m_pWorld->FindEntity("ComboSliderUI"));
+    m_pComboIcon = dynamic_cast<ComboIcon*>(m_pWorld->FindEntity("ComboIcon"));
 
     AddComponent<AudioSource>();
     AddComponent<LoadOut>();
@@ -203,36 +205,31 @@ void GameManager::AddComboScore(int32_t iAmount)
     m_iThrowScore += iAmount;
     for (const ComboLevel& level :
          SelectComboLevels(m_iComboCount, m_iComboThreshold1, m_iComboThreshold2, m_iComboThreshold3))
-        ShowComboIcon(level.m_iLevel);
+        ShowComboLevel(level.m_iSliderMaximum, level.m_iLevel);
 }
 
 void GameManager::ResetCombo()
 {
     m_iComboCount = 0;
     ShowComboCount();
-    ShowComboIcon(0);
+    if (m_pComboSliderUI)
+        m_pComboSliderUI->SetValue(0, 0);
+    if (m_pComboIcon)
+        m_pComboIcon->ShowComboLevel(0);
 }
 
 void GameManager::ShowComboCount()
 {
-    if (!m_pComboUI)
-        return;
-    if (auto* pText = m_pComboUI->GetComponent<TextRenderer>())
-        pText->m_sText = "Combo: " + std::to_string(m_iComboCount);
+    if (m_pComboUI)
+        m_pComboUI->SetComboText(std::to_string(m_iComboCount));
 }
 
-void GameManager::ShowComboIcon(int32_t iLevel)
+void GameManager::ShowComboLevel(int32_t iSliderMaximum, int32_t iLevel)
 {
-    if (!m_pComboIcon)
-        return;
-    auto* pSprite = m_pComboIcon->GetComponent<SpriteRenderer>();
-    const rttr::property image =
-        rttr::type::get(*m_pComboIcon).get_property("Combo " + std::to_string(iLevel) + " Image");
-    if (!pSprite || !image.is_valid())
-        return;
-    const std::string sImage = image.get_value(*m_pComboIcon).to_string();
-    if (!sImage.empty())
-        pSprite->SetFile(sImage);
+    if (m_pComboSliderUI)
+        m_pComboSliderUI->SetValue(m_iThrowScore, iSliderMaximum);
+    if (m_pComboIcon)
+        m_pComboIcon->ShowComboLevel(iLevel);
 }
 
 RTTR_REGISTRATION

@@ -9,6 +9,10 @@
 #include "ai/IFiniteManager.h"
 #include "core/ecs/Entity.h"
 
+class ComboIcon;
+class ComboSliderUI;
+class ComboUI;
+class HealthUI;
 class InputHandler;
 class Player;
 class UIButton;
@@ -76,11 +80,11 @@ public:
     int32_t m_iPreviousThrowScore = 0;
     float m_fHitTimer = 0.0f;
 
-    // The HUD entities, found by name at Start; each stays null when the level has none.
-    Entity* m_pHealthUI = nullptr;
-    Entity* m_pComboUI = nullptr;
-    Entity* m_pComboSliderUI = nullptr;
-    Entity* m_pComboIcon = nullptr;
+    // The HUD, found by name at Start; each stays null when the level has none of that class.
+    HealthUI* m_pHealthUI = nullptr;
+    ComboUI* m_pComboUI = nullptr;
+    ComboSliderUI* m_pComboSliderUI = nullptr;
+    ComboIcon* m_pComboIcon = nullptr;
     InputHandler* m_pInputHandler = nullptr;
 
     RTTR_ENABLE(Entity)
@@ -92,7 +96,7 @@ private:
     Entity* CreateEndEntity();
     void EnterStateOf(EGameState eState);
     void ShowComboCount();
-    void ShowComboIcon(int32_t iLevel);
+    void ShowComboLevel(int32_t iSliderMaximum, int32_t iLevel);
 
     EGameState m_eGameState = GS_START;
     int32_t m_iHealth = 3;

@@ -10,13 +10,20 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/components/AudioSource.h"
+#include "core/ecs/components/SpriteRenderer.h"
+#include "core/ecs/components/TextRenderer.h"
 #include "core/platform/input/InputHandler.h"
 #include "core/serialization/JsonSerializer.h"
 #include "game/BareLevel.h"
 #include "general/managers/ComboLevels.h"
 #include "general/managers/GameManager.h"
 #include "humanoids/Player.h"
+#include "ui/ComboIcon.h"
+#include "ui/ComboSliderUI.h"
+#include "ui/ComboUI.h"
+#include "ui/HealthUI.h"
 #include "ui/LoadOut.h"
+#include "ui/UISlider.h"
 
 namespace
 {
@@ -51,18 +58,86 @@ TEST(ComboLevels, ThresholdsOutOfOrderAndHugeCountsStayDefined)
     EXPECT_EQ(SelectComboLevels(iMax, iMax - 4, iMax - 2, iMax - 1), (std::vector<ComboLevel>{{iMax - 1, 3}}));
 }
 
-TEST_F(GameManagerTest, AddComboScoreGathersTheThrowScoreAndAddComboTheCount)
+// The HUD of the combo: count, bar and icon, each image named after its level.
+class ComboHud : public BareLevel
 {
-    auto* pManager = Add<GameManager>("GameManager");
-    Frame();
-    pManager->AddComboScore(2);
-    pManager->AddComboScore(1);
+public:
+    ComboHud()
+    {
+        m_pText = Add<ComboUI>("ComboUI");
+        m_pBar = Add<ComboSliderUI>("ComboSliderUI");
+        m_pIcon = Add<ComboIcon>("ComboIcon");
+        for (int iLevel = 0; iLevel < ComboIcon::kLevelCount; ++iLevel)
+            m_pIcon->SetComboImage(iLevel, "Level" + std::to_string(iLevel) + ".png");
+        m_pManager = Add<GameManager>("GameManager");
+        Frame();
+        Frame();
+    }
+
+    std::string Icon() const { return m_pIcon->GetSprite()->GetFile(); }
+    float Bar() const { return m_pBar->GetSlider()->GetValue(); }
+
+    ComboUI* m_pText = nullptr;
+    ComboSliderUI* m_pBar = nullptr;
+    ComboIcon* m_pIcon = nullptr;
+    GameManager* m_pManager = nullptr;
+};
+
+TEST(GameManagerCombo, AddComboScoreShowsTheLevelTheCountLiesStrictlyInside)
+{
+    struct Case
+    {
+        int32_t m_iCount;
+        float m_fBar;
+        std::string m_sIcon;
+    };
+    // Thresholds 2, 4 and 6 and a throw score of 1 + 2: the bar shows 3 of the level's threshold; at
+    // a threshold the bar and icon stay as they were (empty, no image).
+    const std::vector<Case> cases = {
+        {0, 1.0f, "Level0.png"}, {1, 1.0f, "Level0.png"}, {2, 0.0f, ""},
+        {3, 0.75f, "Level1.png"}, {5, 0.5f, "Level2.png"}, {7, 0.5f, "Level3.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("count " + std::to_string(c.m_iCount));
+        ComboHud hud;
+        hud.m_pManager->m_iComboCount = c.m_iCount;
+        hud.m_pManager->AddComboScore(1);
+        hud.m_pManager->AddComboScore(2);
+        EXPECT_EQ(hud.m_pManager->m_iThrowScore, 3);
+        EXPECT_FLOAT_EQ(hud.Bar(), c.m_fBar);
+        EXPECT_EQ(hud.Icon(), c.m_sIcon);
+    }
+}
+
+TEST(GameManagerCombo, AddComboShowsTheCountAndResetEmptiesTheBarAndShowsLevelZero)
+{
+    ComboHud hud;
+    hud.m_pManager->AddCombo(3);
+    hud.m_pManager->AddCombo(2);
+    EXPECT_EQ(hud.m_pText->GetText()->m_sText, "Combo: 5");
+    hud.m_pManager->AddComboScore(4);
+    ASSERT_EQ(hud.Icon(), "Level2.png");
+    ASSERT_GT(hud.Bar(), 0.0f);
+
+    hud.m_pManager->ResetCombo();
+    EXPECT_EQ(hud.m_pManager->m_iComboCount, 0);
+    EXPECT_EQ(hud.m_pText->GetText()->m_sText, "Combo: 0");
+    EXPECT_EQ(hud.Bar(), 0.0f);
+    EXPECT_EQ(hud.Icon(), "Level0.png");
+    EXPECT_EQ(hud.m_pManager->m_iThrowScore, 4) << "a reset keeps the throw scores";
+}
+
+TEST(GameManagerCombo, WithoutAHudTheComboStillCounts)
+{
+    BareLevel level;
+    auto* pManager = level.Add<GameManager>("GameManager");
+    level.Frame();
     pManager->AddCombo(3);
-    EXPECT_EQ(pManager->m_iThrowScore, 3);
-    EXPECT_EQ(pManager->m_iComboCount, 3);
+    pManager->AddComboScore(2);
     pManager->ResetCombo();
     EXPECT_EQ(pManager->m_iComboCount, 0);
-    EXPECT_EQ(pManager->m_iThrowScore, 3) << "a reset keeps the throw scores";
+    EXPECT_EQ(pManager->m_iThrowScore, 2);
 }
 
 TEST_F(GameManagerTest, AwakePairsExactlyTwoPlayers)
@@ -245,7 +320,8 @@ TEST_F(GameManagerTest, StartFindsTheHudAddsItsComponentsAndMarksThePlayersPersi
 {
     auto* pFirst = Add<Player>("Player");
     auto* pSecond = Add<Player>("Player1");
-    Entity* pHealth = Add<Entity>("HealthUI");
+    auto* pHealth = Add<HealthUI>("HealthUI");
+    Add<Entity>("ComboUI");
     auto* pManager = Add<GameManager>("GameManager");
     EXPECT_FALSE(pManager->m_bIsPlaying);
     Frame();
@@ -256,7 +332,7 @@ TEST_F(GameManagerTest, StartFindsTheHudAddsItsComponentsAndMarksThePlayersPersi
     EXPECT_TRUE(pFirst->IsPersistent());
     EXPECT_TRUE(pSecond->IsPersistent());
     EXPECT_EQ(pManager->m_pHealthUI, pHealth);
-    EXPECT_EQ(pManager->m_pComboUI, nullptr);
+    EXPECT_EQ(pManager->m_pComboUI, nullptr) << "an entity of another class";
     EXPECT_NE(pManager->GetComponent<AudioSource>(), nullptr);
     EXPECT_NE(pManager->GetComponent<LoadOut>(), nullptr);
     ASSERT_NE(pManager->m_pInputHandler, nullptr);
