@@ -9,6 +9,7 @@
 
 #include "core/ecs/Camera.h"
 #include "core/ecs/World.h"
+#include "core/ecs/components/SpriteRenderer.h"
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
@@ -17,8 +18,11 @@
 #include "game/harness/GameHarness.h"
 #include "general/GameGlobals.h"
 #include "general/managers/GameManager.h"
+#include "general/prefabs/RecallPrefab.h"
 #include "humanoids/Player.h"
 #include "humanoids/states/Hum_DashState.h"
+#include "weapons/AimPrefab.h"
+#include "weapons/Weapon.h"
 
 namespace
 {
@@ -53,6 +57,7 @@ protected:
             m_pSecond = m_Harness.Add<Player>(world, "Player1", {150.0f, 2.0f, 100.0f});
             // As a level file stores them.
             m_pFirst->AddComponent<InputHandler>()->SetPlayerHandle(1);
+            m_pFirst->AddComponent<Weapon>()->m_uiAmmo = 1;
             m_pSecond->AddComponent<InputHandler>()->SetPlayerHandle(2);
             m_pManager = m_Harness.Add<GameManager>(world, "GameManager");
         });
@@ -90,6 +95,43 @@ protected:
     Player* m_pSecond = nullptr;
     GameManager* m_pManager = nullptr;
 };
+
+TEST_F(PlayerInLevel, TheHolderShowsItsAimThePartnerWaitsAndPlayerTwosMarkersAreTinted)
+{
+    EXPECT_FALSE(m_pFirst->m_bReceiver);
+    EXPECT_TRUE(m_pSecond->m_bReceiver);
+    EXPECT_TRUE(m_pFirst->m_pAimMarker->IsEnabled());
+    EXPECT_FALSE(m_pSecond->m_pAimMarker->IsEnabled());
+    EXPECT_FALSE(m_pFirst->m_pRecallMarker->IsEnabled());
+    EXPECT_FALSE(m_pSecond->m_pRecallMarker->IsEnabled()) << "recall markers start hidden";
+
+    const uint32_t uiTint = VColor(24, 59, 242, 255).ToWord();
+    EXPECT_EQ(m_pSecond->m_pAimMarker->GetRenderer()->GetOverrideColor(), uiTint);
+    EXPECT_EQ(m_pSecond->m_pRecallMarker->GetSprite()->m_Color.ToWord(), uiTint);
+    EXPECT_EQ(m_pFirst->m_pAimMarker->GetRenderer()->GetOverrideColor(), 0u);
+    EXPECT_EQ(m_pFirst->m_pRecallMarker->GetSprite()->m_Color.ToWord(), RecallPrefab::kIconColor);
+}
+
+TEST_F(PlayerInLevel, ARumbleShakesThePadForItsDurationAndAPauseStopsIt)
+{
+    m_pSecond->m_bRumbleRequested = true;
+    m_Harness.RunFrames(2);
+    const int32_t iPad = m_Harness.PadOf(2);
+    EXPECT_EQ(m_Harness.GetScript().GetVibration(iPad).m_fLeftMotor, 1.0f);
+    EXPECT_EQ(m_Harness.GetScript().GetVibration(iPad).m_fRightMotor, 1.0f);
+    m_Harness.RunSeconds(0.3);
+    EXPECT_EQ(m_Harness.GetScript().GetVibration(iPad).m_fLeftMotor, 0.0f);
+    EXPECT_FALSE(m_pSecond->m_bRumbleRequested);
+    EXPECT_FALSE(m_pSecond->m_bRumbleRunning);
+    EXPECT_FLOAT_EQ(m_pSecond->m_fRumbleTimer, 0.25f);
+
+    m_pSecond->m_bRumbleRequested = true;
+    m_Harness.RunFrames(2);
+    ASSERT_EQ(m_Harness.GetScript().GetVibration(iPad).m_fLeftMotor, 1.0f);
+    m_pLevel->Pause();
+    m_Harness.RunFrames(1);
+    EXPECT_EQ(m_Harness.GetScript().GetVibration(iPad).m_fLeftMotor, 0.0f);
+}
 
 TEST_F(PlayerInLevel, HoldingDMovesAndTurnsThePlayerAlongTheCameraRight)
 {
