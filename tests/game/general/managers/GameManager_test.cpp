@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,7 +15,9 @@
 #include "core/ecs/components/TextRenderer.h"
 #include "core/platform/input/InputHandler.h"
 #include "core/serialization/JsonSerializer.h"
+#include "core/platform/rendering/RenderContext.h"
 #include "game/BareLevel.h"
+#include "game/harness/GameHarness.h"
 #include "general/managers/ComboLevels.h"
 #include "general/managers/GameManager.h"
 #include "humanoids/Player.h"
@@ -345,6 +348,36 @@ TEST_F(GameManagerTest, AnInputHandlerAlreadyOnTheManagerIsTaken)
     auto* pHandler = pManager->AddComponent<InputHandler>();
     Frame();
     EXPECT_EQ(pManager->m_pInputHandler, pHandler);
+}
+
+TEST(GameManagerGizmos, ASphereOfRadiusHalfTheSizeMarksEachEndPosition)
+{
+    GameHarness harness;
+    GameManager* pManager = nullptr;
+    harness.StartLevel([&](World& world) {
+        pManager = harness.Add<GameManager>(world, "GameManager", {40.0f, 5.0f, 60.0f});
+    });
+    pManager->m_aPlayerEndPositions[1]->GetTransform()->SetPosition({100.0f, 5.0f, 60.0f}, false);
+    const std::vector<DebugLineVertex>& vVertices = harness.GetApplication().GetRenderContext()->GetDebugLineVertices();
+    const size_t uiBefore = vVertices.size();
+    pManager->OnDrawGizmos(0.0f);
+    ASSERT_EQ((vVertices.size() - uiBefore) % 2, 0u);
+    const size_t uiPerSphere = (vVertices.size() - uiBefore) / 2;
+    ASSERT_GT(uiPerSphere, 0u);
+    const glm::vec3 centers[2] = {{40.0f, 5.0f, 60.0f}, {100.0f, 5.0f, 60.0f}};
+    for (size_t uiSphere = 0; uiSphere < 2; ++uiSphere)
+    {
+        float fRadius = 0.0f;
+        for (size_t i = 0; i < uiPerSphere; ++i)
+        {
+            const DebugLineVertex& vertex = vVertices[uiBefore + uiSphere * uiPerSphere + i];
+            const glm::vec3 position(vertex.m_Position[0], vertex.m_Position[1], vertex.m_Position[2]);
+            fRadius = std::max(fRadius, glm::length(position - centers[uiSphere]));
+            EXPECT_FLOAT_EQ(vertex.m_Color[0], 154.0f / 255.0f);
+            EXPECT_FLOAT_EQ(vertex.m_Color[1], 205.0f / 255.0f);
+        }
+        EXPECT_NEAR(fRadius, std::sqrt(3.0f * 225.0f) / 2.0f, 1e-3f) << "sphere " << uiSphere;
+    }
 }
 
 TEST_F(GameManagerTest, TickRunsBothTimersDownPastZero)
