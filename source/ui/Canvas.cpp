@@ -54,6 +54,8 @@ Canvas::Canvas(World* pWorld) : Entity(pWorld)
 
 Canvas::~Canvas()
 {
+    for (UIComponent* pComponent : m_vComponents)
+        pComponent->ForgetCanvas();
     if (m_bNavigatable && !m_sSavedMapName.empty())
         RestoreSavedMap();
     if (m_pInputContext)
@@ -173,6 +175,15 @@ void Canvas::Unregister(UIComponent* pComponent)
     const auto found = std::find(m_vComponents.begin(), m_vComponents.end(), pComponent);
     if (found != m_vComponents.end())
         m_vComponents.erase(found);
+}
+
+void Canvas::Forget(UIComponent* pComponent)
+{
+    Unregister(pComponent);
+    if (m_pFocus == pComponent)
+        m_pFocus = nullptr;
+    if (m_pPressed == pComponent)
+        m_pPressed = nullptr;
 }
 
 bool Canvas::AcceptsInput() const

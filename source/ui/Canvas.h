@@ -48,6 +48,8 @@ public:
     // Once each; in registration order.
     void Register(UIComponent* pComponent);
     void Unregister(UIComponent* pComponent);
+    // A component that is going: unregistered, and no longer the focus or the pressed one.
+    void Forget(UIComponent* pComponent);
 
     bool IsNavigatable() const { return m_bNavigatable; }
     UIComponent* GetFocus() const { return m_pFocus; }

@@ -8,6 +8,12 @@
 
 UIComponent::UIComponent(Entity* pOwner) : Component(pOwner) {}
 
+UIComponent::~UIComponent()
+{
+    if (m_pCanvas)
+        m_pCanvas->Forget(this);
+}
+
 void UIComponent::Awake()
 {
     if (m_bFocusable)

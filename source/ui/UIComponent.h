@@ -10,6 +10,8 @@ class UIComponent : public Component
 {
 public:
     explicit UIComponent(Entity* pOwner);
+    // A component that goes leaves its canvas, which then neither lists nor focuses nor presses it.
+    ~UIComponent() override;
 
     // Registers with the canvas when focusable.
     void Awake() override;
@@ -31,6 +33,8 @@ public:
     bool IsFocused() const { return m_bFocused; }
     bool IsAwoken() const { return m_bAwoken; }
     Canvas* GetCanvas() const { return m_pCanvas; }
+    // Called by a canvas that goes first, so that the component does not reach back into it.
+    void ForgetCanvas() { m_pCanvas = nullptr; }
 
     bool m_bDefaultFocus = false;
     UIComponent* m_pNavigationPrevious = nullptr;

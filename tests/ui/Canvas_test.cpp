@@ -99,6 +99,25 @@ TEST_F(CanvasTest, APressThatBeganOnAnotherComponentReleasesWithoutAClick)
     EXPECT_EQ(m_vHeard, (std::vector<std::string>{"pressed B", "released B", "clicked B"}));
 }
 
+// A destroyed component leaves its canvas: the keys that follow never reach it.
+TEST_F(CanvasTest, ADestroyedFocusedComponentIsNoLongerListedFocusedOrPressed)
+{
+    Build();
+    A()->m_pNavigationDown = B();
+    Frame();
+    Tap(VK_DOWN);
+    Press(VK_RETURN);
+    ASSERT_EQ(m_pCanvas->GetPressed(), B());
+    B()->GetOwner()->Destroy();
+    Frame();
+    EXPECT_EQ(m_pCanvas->GetUIComponents(), (std::vector<UIComponent*>{A(), C()}));
+    EXPECT_EQ(m_pCanvas->GetFocus(), nullptr);
+    EXPECT_EQ(m_pCanvas->GetPressed(), nullptr);
+    Release(VK_RETURN);
+    Tap(VK_DOWN);
+    EXPECT_EQ(m_vHeard, (std::vector<std::string>{"pressed B"}));
+}
+
 TEST_F(CanvasTest, HoldingThePressKeyRepeatsEveryFrameAfterTheFirst)
 {
     Canvas* pCanvas = AddCanvas();
