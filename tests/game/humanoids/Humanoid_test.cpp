@@ -16,6 +16,7 @@
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
+#include "game/harness/GameHarness.h"
 #include "general/FlashBehavior.h"
 #include "general/ParticleCorpse.h"
 #include "humanoids/Humanoid.h"
@@ -201,12 +202,32 @@ TEST_F(HumanoidTest, WithoutAHitDirectionTheBurstIsAllZero)
         EXPECT_EQ(vector, glm::vec3(0.0f));
 }
 
-TEST_F(HumanoidTest, TheInvulnerabilityWindowRunsOnTheTicksDelta)
+TEST_F(HumanoidTest, TheInvulnerabilityWindowRunsOnTheTicksDeltaAndTheCoolDownDoesNot)
 {
     ASSERT_TRUE(m_pHumanoid->TakeDamage(0.1f, glm::vec3(1.0f, 0.0f, 0.0f), 10.0f));
     m_World.Tick(0.5f);
     EXPECT_NEAR(m_pHumanoid->GetDamageTimer(), 0.3f, 1e-6f);
     m_World.Tick(0.5f);
     EXPECT_LE(m_pHumanoid->GetDamageTimer(), 0.0f);
+    // This world's frame timer has not run: no frame delta, so the cool-down stays.
+    EXPECT_TRUE(m_pHumanoid->IsInCoolDown());
 }
+
+TEST(HumanoidWindowsTest, TheCoolDownRunsOnTheWorldsFrameDeltaThenAllowsTheNextHit)
+{
+    GameHarness harness;
+    Humanoid* pHumanoid = nullptr;
+    harness.StartLevel([&](World& world) { pHumanoid = harness.Add<Humanoid>(world, "Target"); });
+    harness.RunFrames(1);
+    pHumanoid->SetInvincibilityTime(0.0f);
+    ASSERT_TRUE(pHumanoid->TakeDamage(0.1f, glm::vec3(1.0f, 0.0f, 0.0f), 10.0f));
+    harness.RunFrames(2, 0.1);
+    EXPECT_TRUE(pHumanoid->IsInCoolDown());
+    EXPECT_FALSE(pHumanoid->TakeDamage(0.1f, glm::vec3(1.0f, 0.0f, 0.0f), 10.0f)) << "0.1 s of the cool-down left";
+    harness.RunFrames(2, 0.1);
+    EXPECT_FALSE(pHumanoid->IsInCoolDown());
+    EXPECT_FLOAT_EQ(pHumanoid->GetCoolDownTimer(), 0.3f) << "reset for the next hit";
+    EXPECT_TRUE(pHumanoid->TakeDamage(0.1f, glm::vec3(1.0f, 0.0f, 0.0f), 10.0f));
+}
+
 } // namespace
