@@ -58,7 +58,6 @@ void FlashBehavior::ShowColor(const VColor& color)
     if (!pRenderer)
         return;
     pRenderer->SetOverrideColor(color.ToWord());
-    pRenderer->m_bRebake = true;
 }
 
 RTTR_REGISTRATION

@@ -35,7 +35,14 @@ public:
 
     const VoxModelFrame* GetModelFrame() const { return m_pModelFrame; }
     uint32_t GetOverrideColor() const { return m_uiOverrideColor; }
-    void SetOverrideColor(uint32_t uiColor) { m_uiOverrideColor = uiColor; }
+    // A changed colour only shows once the voxels are baked again.
+    void SetOverrideColor(uint32_t uiColor)
+    {
+        if (uiColor == m_uiOverrideColor)
+            return;
+        m_uiOverrideColor = uiColor;
+        m_bRebake = true;
+    }
     uint32_t GetHighlight() const { return m_uiHighlight; }
     void SetHighlight(uint32_t uiHighlight) { m_uiHighlight = uiHighlight; }
     bool GetRoundOnAxis() const { return m_bRoundOnAxis; }

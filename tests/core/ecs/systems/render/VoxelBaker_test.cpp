@@ -43,6 +43,31 @@ TEST_F(VoxelBakerTest, TheWordCarriesTheHighlightAboveTheOverrideColor)
     EXPECT_EQ(NonEmptyCells(), std::vector<uint32_t>{Index(7, 3, 7)});
 }
 
+TEST_F(VoxelBakerTest, AChangedOverrideColorIsBakedAgainWithoutBeingAsked)
+{
+    VoxRenderer* pRenderer = AddRenderer("One.vox", {8.0f, 4.0f, 8.0f});
+    RenderStep();
+    const uint32_t palette = Cell(7, 3, 7);
+    struct Case
+    {
+        const char* m_szLabel;
+        uint32_t m_uiOverride;
+        uint32_t m_uiExpected;
+    };
+    const Case cases[] = {
+        {"tinted", 0xFF00FF00u, 0xFF00FF00u},
+        {"tinted again", 0x800000FFu, 0x830000FFu},
+        {"a transparent override shows the palette", 0x00FFFFFFu, palette},
+        {"cleared", 0u, palette},
+    };
+    for (const Case& test : cases)
+    {
+        pRenderer->SetOverrideColor(test.m_uiOverride);
+        RenderStep();
+        EXPECT_EQ(Cell(7, 3, 7), test.m_uiExpected) << test.m_szLabel;
+    }
+}
+
 TEST_F(VoxelBakerTest, ScaleCopiesEveryVoxelPerWholeUnit)
 {
     VoxRenderer* pRenderer = AddRenderer("RowX.vox", {8.0f, 4.0f, 8.0f});
