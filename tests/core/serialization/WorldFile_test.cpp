@@ -11,6 +11,7 @@
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/serialization/JsonSerializer.h"
+#include "resources/VoxModel.h"
 #include "resources/VoxModelFrame.h"
 
 namespace
@@ -154,8 +155,10 @@ TEST_F(WorldFileTest, AWorldOfSeveralChunksIsSavedReopenedAndSavedAgainUnchanged
 
 TEST_F(WorldFileTest, AStaticEntityAcrossABorderIsWrittenIntoBothChunksAndReadBackOnce)
 {
+    VoxModel model("Across.vox");
     VoxModelFrame frame;
     frame.m_vSize = glm::vec3(8.0f, 4.0f, 4.0f);
+    frame.m_pOwner = &model;
     World* pWorld = MakeChunkedWorld();
     AddNamed<Camera>(*pWorld, "Eye", glm::vec3(100.0f, 5.0f, 100.0f));
     AddNamed<Camera>(*pWorld, "Second Eye", glm::vec3(300.0f, 5.0f, 100.0f));

@@ -192,7 +192,7 @@ void ChunkSystem::Initialize()
         else if (item.m_iType == ChunkUpdateGroup::kRelink)
         {
             if (!item.m_pChunk->GetVoxels().empty())
-                CopyChunkColors(item, puiColors);
+                CopyChunkColours(item, puiColors);
             item.m_pChunk->m_vSlot = item.m_vSlot;
         }
     }
@@ -331,7 +331,7 @@ void ChunkSystem::StartColorCopy(ChunkUpdateGroup& group)
         [this, pGroup, puiBack]() {
             for (const ChunkUpdateGroup::Item& item : pGroup->m_vItems)
                 if (item.m_iType != ChunkUpdateGroup::kUnload)
-                    CopyChunkColors(item, puiBack);
+                    CopyChunkColours(item, puiBack);
             return true;
         },
         [this, pGroup](bool) { CommitUpdateGroup(*pGroup); });
@@ -454,7 +454,7 @@ void ChunkSystem::RepairInWindowFlags()
         pChunk->m_bInWindow = InWindow(pChunk->GetCoordinates(), corner);
 }
 
-void ChunkSystem::CopyChunkColors(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const
+void ChunkSystem::CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const
 {
     const Chunk& chunk = *item.m_pChunk;
     const std::vector<Voxel>& vVoxels = chunk.GetVoxels();
@@ -505,7 +505,7 @@ void ChunkSystem::OnWorldResumed(World*)
         // An unloading chunk's array belongs to its encode.
         if (!pChunk->IsLoaded() || pChunk->IsBusy())
             continue;
-        CopyChunkColors({ChunkUpdateGroup::kRelink, true, pChunk, pChunk->m_vSlot}, puiColors);
+        CopyChunkColours({ChunkUpdateGroup::kRelink, true, pChunk, pChunk->m_vSlot}, puiColors);
         pChunk->UpdateEntities();
     }
 }

@@ -90,7 +90,7 @@ private:
     // none is queued.
     void RepairInWindowFlags();
     // Copies the chunk's colours into a volume of the grid's size at the item's slot.
-    void CopyChunkColors(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const;
+    void CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const;
     void OnChunkLoaded(ChunkUpdateGroup::Item* pItem);
     void OnChunkUnloaded(ChunkUpdateGroup::Item* pItem);
     void OnWorldResumed(World* pWorld);
