@@ -373,7 +373,8 @@ void JsonSerializer::ReadContainer(World* pWorld, rttr::instance holder, rttr::v
         if (!json.IsArray())
             return;
         rttr::variant_sequential_view view = current.create_sequential_view();
-        if (!view.is_valid() || !view.set_size(json.Size()))
+        // A fixed-size array cannot be resized: it is read only when the file holds exactly its size.
+        if (!view.is_valid() || (view.get_size() != json.Size() && !view.set_size(json.Size())))
             return;
         const rttr::type elementType = view.get_value_type();
         const bool bNested = elementType.is_sequential_container() || elementType.is_associative_container();
