@@ -205,7 +205,7 @@ TEST_F(GameManagerTest, AFileThatFillsPlayersKeepsItsSlotsAndThePlayersArePaired
     pFirst->m_fBulletReturnSpeed = pSecond->m_fBulletReturnSpeed = 1.0f;
     JsonSerializer& serializer = m_Application.GetJsonSerializer();
     rapidjson::Document document;
-    ASSERT_TRUE(serializer.WriteWorld(&m_World, document));
+    ASSERT_TRUE(serializer.ParseDocument(serializer.WriteWorldText(&m_World), "written world", document));
 
     World reopened(&m_Application);
     ASSERT_TRUE(serializer.ReadWorld(&reopened, document));
