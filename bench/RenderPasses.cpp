@@ -158,9 +158,12 @@ BENCHMARK(BM_VoxelImage)
     ->UseRealTime()
     ->Iterations(10);
 
-// The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for.
+// The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for. With
+// a steady fade the sky each buffer holds is presented again; a fade that moves every frame (as on a
+// loading screen) composes the sky every frame.
 void BM_EmptyFrame(benchmark::State& state)
 {
+    const bool bFading = state.range(0) != 0;
     Application application;
     Settings& settings = application.GetSettings();
     settings.m_InitialWindowSize = {kWidth, kHeight};
@@ -174,14 +177,18 @@ void BM_EmptyFrame(benchmark::State& state)
         context.Present();
         context.WaitForGPU();
     }
+    uint32_t frame = 0;
     for (auto _ : state)
     {
+        if (bFading)
+            context.SetFade(1.0f - static_cast<float>(++frame % 256) / 256.0f);
         context.Clear();
         context.Present();
         context.WaitForGPU();
     }
+    state.SetLabel(bFading ? "fading" : "steady");
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_EmptyFrame)->ArgName("fading")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The whole frame sequence as the main loop runs it, without waiting: frames presented per second.
 void BM_FramesPresented(benchmark::State& state)
