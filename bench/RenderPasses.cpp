@@ -15,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/application/Application.h"
+#include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 
@@ -157,6 +158,32 @@ BENCHMARK(BM_VoxelImage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
+
+// The brick occupancy rebuilt from the comparison scene's volume, as after every fixed step in which
+// something bakes, beside one plain read of the same cells (counting the solid ones).
+void BM_BrickOccupancyRebuild(benchmark::State& state)
+{
+    std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
+    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    BrickOccupancy occupancy;
+    for (auto _ : state)
+    {
+        occupancy.Rebuild(cells.data(), kVolume);
+        benchmark::DoNotOptimize(occupancy.GetWords().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cells.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_BrickOccupancyRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeReadReference(benchmark::State& state)
+{
+    std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
+    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::count_if(cells.begin(), cells.end(), [](uint32_t cell) { return cell != 0u; }));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cells.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_VolumeReadReference)->Unit(benchmark::kMillisecond);
 
 // The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for. With
 // a steady fade the sky each buffer holds is presented again; a fade that moves every frame (as on a
