@@ -29,6 +29,8 @@ dx::Format ToDxFormat(PassFormat format)
         return dx::Format::R32Float;
     case PassFormat::D32Float:
         return dx::Format::D32Float;
+    case PassFormat::R32G32Float:
+        return dx::Format::R32G32Float;
     case PassFormat::Unknown:
         break;
     }
@@ -131,8 +133,14 @@ DXRenderPass::~DXRenderPass()
     m_vVariantPipelines.clear();
     m_pPipelineState.Reset();
     m_pRootSignature.Reset();
-    for (DXView* pView : m_vTargets)
-        delete pView;
+    DeleteOwnTargets();
+}
+
+void DXRenderPass::DeleteOwnTargets()
+{
+    if (m_Data.m_vTargetViews.empty())
+        for (DXView* pView : m_vTargets)
+            delete pView;
     m_vTargets.clear();
     delete m_pDepthTarget;
     m_pDepthTarget = nullptr;
@@ -303,11 +311,7 @@ void DXRenderPass::BuildRootSignature()
 void DXRenderPass::BuildTargets()
 {
     dx::Device* pDevice = m_pDXContext->GetDevice();
-    for (DXView* pView : m_vTargets)
-        delete pView;
-    m_vTargets.clear();
-    delete m_pDepthTarget;
-    m_pDepthTarget = nullptr;
+    DeleteOwnTargets();
 
     if (IsSwapChainPass())
     {
@@ -348,6 +352,13 @@ void DXRenderPass::BuildTargets()
         }
     }
 
+    if (!m_Data.m_vTargetViews.empty())
+    {
+        m_vTargets = m_Data.m_vTargetViews;
+        for (uint32_t slot = 0; slot < m_vTargets.size(); ++slot)
+            m_vTargets[slot]->Register(this, slot, ViewKind::RenderTarget);
+        return;
+    }
     if (!IsSwapChainPass())
     {
         m_vTargets.resize(static_cast<size_t>(frames) * views, nullptr);
@@ -634,8 +645,9 @@ void DXRenderPass::OnResize(const glm::uvec2&)
             pView->SetResource(nullptr);
         return;
     }
-    for (DXView* pView : m_vTargets)
-        pView->Resize(size.x, size.y, 1);
+    if (m_Data.m_vTargetViews.empty())
+        for (DXView* pView : m_vTargets)
+            pView->Resize(size.x, size.y, 1);
     if (m_pDepthTarget)
         m_pDepthTarget->Resize(size.x, size.y, 1);
 }
