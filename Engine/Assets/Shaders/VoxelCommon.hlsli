@@ -1,8 +1,8 @@
-// The voxel pass's bindings and its shading of the voxel a pixel's ray hits, shared by the pixel
-// shaders with and without shadows.
+// The voxel pass's bindings and its ray march of the colour volume, shared by the pixel shaders
+// with and without shadows.
 #ifndef KESTAMOR_VOXEL_COMMON_HLSLI
 #define KESTAMOR_VOXEL_COMMON_HLSLI
-#include "VoxelMarch.hlsli"
+#include "Common.hlsli"
 
 // One voxel-model record: members are scalars so that the layout is the 32 bytes the CPU writes.
 struct ModelRecord
@@ -13,11 +13,21 @@ struct ModelRecord
     float m_fCameraDistance;
 };
 StructuredBuffer<ModelRecord> g_Models : register(t0);
+// The colour volume: one colour word a cell (red in the low byte), 0 for an empty cell. It is read
+// as plain 32-bit words and unpacked here.
+RWBuffer<uint> g_Volume : register(u0);
 Texture2D<float4> g_ParticleColor : register(t1);
 Texture2D<float> g_ParticleDistance : register(t2);
 SamplerState g_PointSampler : register(s0);
+// The box of cells that holds every solid cell (lower corner in words 0-2, upper in 3-5), then
+// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see BrickWord. Only read; bound for unordered access because the shader-resource registers
+// after t2 belong to the model heap's unbounded table.
+RWStructuredBuffer<uint> g_Bricks : register(u1);
 
+static const uint kBrickSize = 8;
+static const uint kBrickHeader = 8;
 static const uint kMaxSteps = 768;
+static const uint kMaxShadowSteps = 384;
 
 struct VoxelVertex
 {
@@ -26,16 +36,12 @@ struct VoxelVertex
     nointerpolation uint m_uiInstance : INSTANCE;
 };
 
-// What the pixel stages write. The depth is never nearer than the box face drawn (see the vertex
-// stage; a particle in front of the face is written at the face). The shadow ray is left for the
-// shadow pass: x is the colour the pixel takes when the ray towards the light is blocked (see
-// PackShadowed), 0 where no ray is to be cast; y is the hit's distance from the camera with the
-// face the ray entered through in its lowest bits (see PackHitDistance).
-struct VoxelShading
+// The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
+// front of the face is written at the face), so the depth test may run before the pixel stage.
+struct VoxelOutput
 {
-    float4 m_Color;
-    float m_Depth;
-    float2 m_ShadowRay;
+    float4 m_Color : SV_Target0;
+    float m_Depth : SV_DepthGreaterEqual;
 };
 
 float3 ModelCenter(ModelRecord model)
@@ -48,10 +54,183 @@ float3 ModelHalf(ModelRecord model)
     return float3(model.m_HalfX, model.m_HalfY, model.m_HalfZ);
 }
 
+// The colour word of a cell inside the volume (the walks keep to it: no bounds test of its own).
+uint CellWord(int3 cell)
+{
+    return g_Volume[uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z))];
+}
+
+float4 CellColor(int3 cell)
+{
+    return UnpackColor(CellWord(cell));
+}
+
+// The outward normal of the box face the ray enters through.
+float3 EntryNormal(float3 origin, float3 direction, float3 lower, float3 upper)
+{
+    float3 inverse = 1.0 / direction;
+    float3 near = min((lower - origin) * inverse, (upper - origin) * inverse);
+    if (near.x >= near.y && near.x >= near.z)
+        return float3(-sign(direction.x), 0.0, 0.0);
+    if (near.y >= near.z)
+        return float3(0.0, -sign(direction.y), 0.0);
+    return float3(0.0, 0.0, -sign(direction.z));
+}
+
+// The stretch [t0, t1] of the ray inside the box; t0 > t1 when it misses.
+float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
+{
+    float3 inverse = 1.0 / direction;
+    float3 a = (lower - origin) * inverse;
+    float3 b = (upper - origin) * inverse;
+    float3 near = min(a, b);
+    float3 far = max(a, b);
+    return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
+}
+
+// One axis-aligned grid walk (cells, or bricks of cells) along a ray: the grid cell the ray is in,
+// the ray distance of the next boundary on each axis and the distance between boundaries.
+struct GridWalk
+{
+    int3 m_Cell;
+    float3 m_Next;
+    float3 m_Delta;
+    int3 m_Step;
+};
+
+// Starts a walk at ray distance t in a grid of the given spacing, with the cell kept inside
+// [lowest, highest] so that a start on a far boundary does not leave the range.
+GridWalk BeginWalk(float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
+{
+    GridWalk walk;
+    walk.m_Step = int3(sign(direction));
+    walk.m_Cell = clamp(int3(floor((origin + direction * t) / spacing)), lowest, highest);
+    float3 boundary = (float3(walk.m_Cell) + max(float3(walk.m_Step), 0.0)) * spacing;
+    walk.m_Next = direction == 0.0 ? 1e30 : (boundary - origin) / direction;
+    walk.m_Delta = abs(spacing / direction);
+    return walk;
+}
+
+// Moves the walk into the next cell; returns the ray distance of the boundary crossed and gives
+// the outward normal of the face the new cell is entered through.
+float AdvanceWalk(inout GridWalk walk, out float3 entered)
+{
+    float t;
+    if (walk.m_Next.x < walk.m_Next.y && walk.m_Next.x < walk.m_Next.z)
+    {
+        t = walk.m_Next.x;
+        walk.m_Next.x += walk.m_Delta.x;
+        walk.m_Cell.x += walk.m_Step.x;
+        entered = float3(-walk.m_Step.x, 0.0, 0.0);
+    }
+    else if (walk.m_Next.y < walk.m_Next.z)
+    {
+        t = walk.m_Next.y;
+        walk.m_Next.y += walk.m_Delta.y;
+        walk.m_Cell.y += walk.m_Step.y;
+        entered = float3(0.0, -walk.m_Step.y, 0.0);
+    }
+    else
+    {
+        t = walk.m_Next.z;
+        walk.m_Next.z += walk.m_Delta.z;
+        walk.m_Cell.z += walk.m_Step.z;
+        entered = float3(0.0, 0.0, -walk.m_Step.z);
+    }
+    return t;
+}
+
+uint3 BrickCounts()
+{
+    return (g_VolumeSize.xyz + (kBrickSize - 1u)) / kBrickSize;
+}
+
+// The word of a brick inside the volume (the brick walk keeps to it): 0 when the brick is empty,
+// else the lowest and highest solid cell inside it, three bits an axis (lowest from bit 0, highest
+// from bit 9).
+uint BrickWord(int3 brick, uint3 counts)
+{
+    return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))];
+}
+
+// Walks the cells the ray crosses between t0 and t1 (cell space) and stops at the first solid
+// one; only the stretch inside the box is walked, so the space around the models costs nothing,
+// and so is the space outside the box of solid cells; bricks without a solid cell are crossed in
+// one step, and in the others only the box around their solid cells is walked. maxSteps bounds brick and cell steps
+// together.
+bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entryNormal, uint maxSteps,
+                out int3 hitCell, out float hitT, out float3 normal)
+{
+    hitCell = int3(0, 0, 0);
+    hitT = 0.0;
+    normal = float3(0.0, 1.0, 0.0);
+    float3 occupiedLower = float3(g_Bricks[0], g_Bricks[1], g_Bricks[2]);
+    float3 occupiedUpper = float3(g_Bricks[3], g_Bricks[4], g_Bricks[5]);
+    float2 occupied = IntersectBox(origin, direction, occupiedLower, occupiedUpper);
+    if (occupied.x > t0)
+    {
+        t0 = occupied.x;
+        entryNormal = EntryNormal(origin, direction, occupiedLower, occupiedUpper);
+    }
+    t1 = min(t1, occupied.y);
+    if (t0 > t1)
+        return false;
+    uint3 brickCounts = BrickCounts();
+    int3 lastBrick = int3(brickCounts) - 1;
+    GridWalk bricks = BeginWalk(origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
+    float t = t0;
+    float3 entered = entryNormal;
+    uint steps = 0;
+    while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
+    {
+        ++steps;
+        uint word = BrickWord(bricks.m_Cell, brickCounts);
+        // A loop entered at most once rather than an if: the software device runs both sides of an
+        // if for every pixel of a group, but skips a loop that no pixel of the group enters, and
+        // most bricks a ray crosses are empty.
+        for (uint occupied = word != 0u ? 1u : 0u; occupied != 0u; occupied = 0u)
+        {
+            // Only the box of the brick's solid cells is walked, from where the ray enters it.
+            int3 corner = bricks.m_Cell * int(kBrickSize);
+            int3 lowest = corner + int3(word & 7u, (word >> 3) & 7u, (word >> 6) & 7u);
+            int3 highest = corner + int3((word >> 9) & 7u, (word >> 12) & 7u, (word >> 15) & 7u);
+            float2 solid = IntersectBox(origin, direction, float3(lowest), float3(highest + 1));
+            float cellT = max(t, solid.x);
+            float cellEnd = min(t1, solid.y);
+            float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
+            GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
+            while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
+            {
+                ++steps;
+                if (CellWord(cells.m_Cell) != 0u)
+                {
+                    hitCell = cells.m_Cell;
+                    hitT = cellT;
+                    normal = cellEntered;
+                    return true;
+                }
+                cellT = AdvanceWalk(cells, cellEntered);
+            }
+        }
+        t = AdvanceWalk(bricks, entered);
+    }
+    return false;
+}
+
+// True when something in the volume lies between the point and the light.
+bool InShadow(float3 surface)
+{
+    // The walk keeps to the box of solid cells, which lies inside the volume: no bound of its own.
+    float3 direction = -normalize(g_LightDirection.xyz);
+    int3 cell;
+    float t;
+    float3 normal;
+    return MarchCells(surface, direction, 0.0, 1e30, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t, normal);
+}
+
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
-// particle nearest the camera; pixels with neither are discarded. With shadows, the hit is lit as
-// if nothing stood between it and the light and the shadow ray is left for the shadow pass.
-VoxelShading ShadeVoxel(VoxelVertex input, bool bShadows)
+// particle nearest the camera; pixels with neither are discarded.
+VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
 {
     ModelRecord model = g_Models[input.m_uiInstance];
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
@@ -73,14 +252,13 @@ VoxelShading ShadeVoxel(VoxelVertex input, bool bShadows)
     bool bHit = span.x <= span.y && MarchCells(origin, direction, max(span.x, 0.0), span.y,
                                                EntryNormal(origin, direction, lower, upper), kMaxSteps, cell, t, normal);
     float hitDistance = t - cameraOffset;
-    VoxelShading shading;
-    shading.m_ShadowRay = float2(0.0, 0.0);
+    VoxelOutput output;
     if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
     {
-        shading.m_Color = float4(particleColor.rgb, 1.0);
-        shading.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
-                              input.m_Position.z);
-        return shading;
+        output.m_Color = float4(particleColor.rgb, 1.0);
+        output.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
+                             input.m_Position.z);
+        return output;
     }
     if (!bHit)
         discard;
@@ -88,23 +266,18 @@ VoxelShading ShadeVoxel(VoxelVertex input, bool bShadows)
     float4 albedo = CellColor(cell);
     float3 hitPoint = origin + direction * t;
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
+    // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
+    // shadow walk must run only where it can change the light.
+    if (bShadows && light > 0.0)
+    {
+        if (InShadow(hitPoint + normal * 0.01))
+            light = 0.0;
+    }
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
-    shading.m_Color = float4(saturate(color), 1.0);
-    shading.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
-    // Faces away from the light are dark already: no ray. The shadow pass finds the hit again from
-    // the pixel's ray through the camera, which an orthographic view does not have: there the ray
-    // is cast here (nested, not joined by &&: the shader language evaluates both sides of && and ||,
-    // and the walk must run only where it can change the light).
-    float3 shadowed = albedo.rgb * 0.35 + highlight;
-    if (bShadows && light > 0.0)
-    {
-        if (!IsOrthographic())
-            shading.m_ShadowRay = float2(PackShadowed(shadowed), PackHitDistance(t, normal));
-        else if (InShadow(hitPoint + normal * 0.01))
-            shading.m_Color = float4(saturate(shadowed), 1.0);
-    }
-    return shading;
+    output.m_Color = float4(saturate(color), 1.0);
+    output.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
+    return output;
 }
 #endif

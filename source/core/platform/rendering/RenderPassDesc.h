@@ -30,7 +30,6 @@ enum class PassFormat : uint32_t
     R8G8B8A8Unorm = 1,
     R32Float = 2,
     D32Float = 3,
-    R32G32Float = 4,
 };
 enum class PassCullMode : uint32_t
 {
@@ -70,9 +69,6 @@ struct RenderPassDesc
     // pass that picks one per frame (variant 0 is m_pPixelShader).
     std::vector<Shader*> m_vVariantPixelShaders;
     std::vector<TextureView*> m_vInputViews;
-    // Colour targets of another pass, drawn into instead of targets of this pass's own: their owner
-    // keeps them, sizes them and picks their frame.
-    std::vector<TextureView*> m_vTargetViews;
     std::vector<Buffer*> m_vBuffers;
     // Bound like m_vBuffers but after every other resource, so that a pass adding one keeps the
     // numbers of the root parameters before it.

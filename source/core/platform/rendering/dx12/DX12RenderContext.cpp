@@ -20,7 +20,6 @@
 #include "core/platform/rendering/dx12/passes/DebugPass.h"
 #include "core/platform/rendering/dx12/passes/ParticlePass.h"
 #include "core/platform/rendering/dx12/passes/PostProcessingPass.h"
-#include "core/platform/rendering/dx12/passes/ShadowPass.h"
 #include "core/platform/rendering/dx12/passes/UIPass.h"
 #include "core/platform/rendering/dx12/passes/VoxelPass.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
@@ -250,12 +249,8 @@ void DX12RenderContext::CreatePasses()
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
     auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
                                      GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0),
-                                     pParticlePass->GetRenderTarget(1), bShadows);
+                                     pParticlePass->GetRenderTarget(1));
     m_mPasses["Voxel"] = pVoxelPass;
-    Shader* pScreenQuad = compile("ScreenQuad.vs", ShaderType::Vertex);
-    if (bShadows)
-        m_mPasses["Voxel Shadows"] = new ShadowPass(this, pScreenQuad, compile("VoxelShadows.ps", ShaderType::Pixel),
-                                                    pVoxelPass, pColorVolume, pCameraData);
 
     pVertex = compile("Debug.vs", ShaderType::Vertex);
     pPixel = compile("Debug.ps", ShaderType::Pixel);
@@ -271,11 +266,12 @@ void DX12RenderContext::CreatePasses()
     pVoxelPass->NextFrame();
     DXView* pVoxelImage = pVoxelPass->GetRenderTarget(0);
     pVoxelPass->NextFrame();
+    pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
     pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
     Shader* pVoxelImageOnly = compile("PostProcessing.ps", ShaderType::Pixel);
     Shader* pSkyOnly = compile("PostProcessing.Sky.ps", ShaderType::Pixel);
     m_mPasses["Post Processing"] = new PostProcessingPass(
-        this, pScreenQuad, {pPixel, pVoxelImageOnly, pSkyOnly}, pLinear, pCameraData,
+        this, pVertex, {pPixel, pVoxelImageOnly, pSkyOnly}, pLinear, pCameraData,
         {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
 
     WarmUpPasses();
@@ -287,7 +283,7 @@ void DX12RenderContext::WarmUpPasses()
     // keeps that out of the first frames. Nothing is visible yet: the camera data is all zero.
     DXCommandEngine* pDirect = GetEngine("Direct");
     PrepareEngine(pDirect);
-    for (const char* pName : {"Particles", "Voxel", "Voxel Shadows", "Debug Renderer", "UI Renderer", "Post Processing"})
+    for (const char* pName : {"Particles", "Voxel", "Debug Renderer", "UI Renderer", "Post Processing"})
         if (auto* pPass = static_cast<DXRenderPass*>(Find(m_mPasses, std::string(pName))))
             pPass->WarmUp(pDirect);
     pDirect->Execute();
@@ -446,7 +442,6 @@ bool DX12RenderContext::RenderFrame()
     RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
     RenderPass* pParticles = Find(m_mPasses, std::string("Particles"));
     RenderPass* pVoxel = Find(m_mPasses, std::string("Voxel"));
-    RenderPass* pShadows = Find(m_mPasses, std::string("Voxel Shadows"));
     RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
     RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
     DXCommandEngine* pVDirect = GetEngine("VDirect");
@@ -494,15 +489,6 @@ bool DX12RenderContext::RenderFrame()
                     pPass->End(pVDirect);
                     pVDirect->FlushBarriers();
                 }
-            // The shadows read what the voxel pass left and draw over its image: begun only after it.
-            if (pShadows)
-            {
-                pShadows->Begin(pVDirect);
-                pVDirect->FlushBarriers();
-                pShadows->Render(pVDirect);
-                pShadows->End(pVDirect);
-                pVDirect->FlushBarriers();
-            }
             pVDirect->Execute();
         }
     }

@@ -29,8 +29,6 @@ dx::Format ToDxFormat(PassFormat format)
         return dx::Format::R32Float;
     case PassFormat::D32Float:
         return dx::Format::D32Float;
-    case PassFormat::R32G32Float:
-        return dx::Format::R32G32Float;
     case PassFormat::Unknown:
         break;
     }
@@ -133,14 +131,8 @@ DXRenderPass::~DXRenderPass()
     m_vVariantPipelines.clear();
     m_pPipelineState.Reset();
     m_pRootSignature.Reset();
-    DeleteOwnTargets();
-}
-
-void DXRenderPass::DeleteOwnTargets()
-{
-    if (m_Data.m_vTargetViews.empty())
-        for (TextureView* pView : m_vTargets)
-            delete pView;
+    for (TextureView* pView : m_vTargets)
+        delete pView;
     m_vTargets.clear();
     delete m_pDepthTarget;
     m_pDepthTarget = nullptr;
@@ -311,7 +303,11 @@ void DXRenderPass::BuildRootSignature()
 void DXRenderPass::BuildTargets()
 {
     dx::Device* pDevice = m_pDXContext->GetDevice();
-    DeleteOwnTargets();
+    for (TextureView* pView : m_vTargets)
+        delete pView;
+    m_vTargets.clear();
+    delete m_pDepthTarget;
+    m_pDepthTarget = nullptr;
 
     if (IsSwapChainPass())
     {
@@ -352,13 +348,6 @@ void DXRenderPass::BuildTargets()
         }
     }
 
-    if (!m_Data.m_vTargetViews.empty())
-    {
-        m_vTargets = m_Data.m_vTargetViews;
-        for (uint32_t slot = 0; slot < m_vTargets.size(); ++slot)
-            m_vTargets[slot]->Register(this, slot, ViewKind::RenderTarget);
-        return;
-    }
     if (!IsSwapChainPass())
     {
         m_vTargets.resize(static_cast<size_t>(frames) * views, nullptr);
@@ -645,9 +634,8 @@ void DXRenderPass::OnResize(const glm::uvec2&)
             AsDXView(pView)->SetResource(nullptr);
         return;
     }
-    if (m_Data.m_vTargetViews.empty())
-        for (TextureView* pView : m_vTargets)
-            pView->Resize(size.x, size.y, 1);
+    for (TextureView* pView : m_vTargets)
+        pView->Resize(size.x, size.y, 1);
     if (m_pDepthTarget)
         m_pDepthTarget->Resize(size.x, size.y, 1);
 }

@@ -60,8 +60,6 @@ private:
     void BuildPipelineState();
     dx::Ref<dx::PipelineState> CreatePipelineState(const Shader* pPixelShader) const;
     void ReleaseSlots();
-    // Targets of another pass (see RenderPassDesc::m_vTargetViews) are left to their owner.
-    void DeleteOwnTargets();
 
     DX12RenderContext* m_pDXContext;
     dx::Ref<dx::RootSignature> m_pRootSignature;

@@ -43,7 +43,6 @@ TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
     const Expected table[] = {
         {"Particles", {"Camera Data", "Particle Mapper"}},
         {"Voxel", {"Camera Data", "AABB Data", "Voxel Data Mapper", "Particles 0 0", "Particles 1 0", "Unbounded Resource 0"}},
-        {"Voxel Shadows", {"Camera Data", "Voxel Data Mapper", "Voxel 1 0", "Brick Occupancy"}},
         {"Debug Renderer", {"Camera Data", "Debug Lines"}},
         {"UI Renderer", {"Camera Data", "Sprite Data", "Unbounded Resource 0"}},
         {"Post Processing", {"Camera Data", "Voxel 0 1", "UI Renderer 0 0", "Debug Renderer 0 0"}},

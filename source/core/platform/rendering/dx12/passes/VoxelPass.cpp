@@ -8,7 +8,7 @@
 
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
                      DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
-                     DXView* pParticleColor, DXView* pParticleDistance, bool bShadowRays)
+                     DXView* pParticleColor, DXView* pParticleDistance)
     : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr)
 {
     BufferDesc bricks;
@@ -25,11 +25,6 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_Topology = PassTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
-    if (bShadowRays)
-    {
-        desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm, PassFormat::R32G32Float};
-        desc.m_uiRenderViewCount = 2;
-    }
     desc.m_vBuffers = {pCameraData, pModelData};
     desc.m_vTrailingBuffers = {m_pBrickData};
     desc.m_vStructuredBuffers = {pColorVolume};
