@@ -25,12 +25,19 @@ namespace
 {
 constexpr uint32_t DefaultChunkSize = 256;
 
-rapidjson::Value UintPair(uint32_t uiFirst, uint32_t uiSecond, JsonAllocator& allocator)
+struct ChunkRoots
 {
-    rapidjson::Value pair(rapidjson::kArrayType);
-    pair.PushBack(uiFirst, allocator);
-    pair.PushBack(uiSecond, allocator);
-    return pair;
+    std::vector<const rapidjson::Value*> m_vStored;
+    std::vector<Entity*> m_vEntities;
+};
+
+void WriteUintPair(ValueCodecs::TextWriter& writer, const char* szKey, uint32_t uiFirst, uint32_t uiSecond)
+{
+    writer.Key(szKey);
+    writer.StartArray();
+    writer.Uint(uiFirst);
+    writer.Uint(uiSecond);
+    writer.EndArray();
 }
 
 uint32_t GridExtent(float fValue)
@@ -49,63 +56,63 @@ void JsonSerializer::SaveWorld(const std::string& path, World* pWorld, const std
 {
     bool bSaved = false;
     if (pWorld && m_pFileSystem && HasExtension(path, m_pSettings->m_sWorldFileExtension))
-    {
-        rapidjson::Document document;
-        WriteWorld(pWorld, document);
-        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, ToCompactText(document));
-    }
+        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, WriteWorldText(pWorld));
     if (callback)
         callback(bSaved);
 }
 
-bool JsonSerializer::WriteWorld(World* pWorld, rapidjson::Document& document)
+std::string JsonSerializer::WriteWorldText(World* pWorld)
 {
-    document.SetObject();
-    JsonAllocator& allocator = document.GetAllocator();
-    document.AddMember("Version", m_dVersion, allocator);
+    rapidjson::StringBuffer buffer;
+    ValueCodecs::TextWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("Version");
+    writer.Double(m_dVersion);
 
-    rapidjson::Value world(rapidjson::kObjectType);
-    world.AddMember("GroundTexture", MakeString(pWorld->GetGroundTexture(), allocator), allocator);
+    writer.Key("World");
+    writer.StartObject();
+    writer.Key("GroundTexture");
+    const std::string& ground = pWorld->GetGroundTexture();
+    writer.String(ground.data(), static_cast<rapidjson::SizeType>(ground.size()));
 
     // A world that was never placed on the stack has no systems yet: it is stored as a new world
     // would be built.
     const PhysicsSystem* pPhysics = pWorld->GetPhysicsSystem();
     const glm::vec3 grid = pPhysics ? pPhysics->GetGridSize() : glm::vec3(256.0f, 128.0f, 256.0f);
-    rapidjson::Value physics(rapidjson::kObjectType);
-    physics.AddMember("MaxParticles", pPhysics ? pPhysics->GetMaxParticles() : 150000u, allocator);
-    physics.AddMember("VoxelSize", pPhysics ? pPhysics->GetVoxelSize() : 1u, allocator);
-    rapidjson::Value gridSize(rapidjson::kArrayType);
-    gridSize.PushBack(GridExtent(grid.x), allocator);
-    gridSize.PushBack(GridExtent(grid.y), allocator);
-    gridSize.PushBack(GridExtent(grid.z), allocator);
-    physics.AddMember("GridSize", gridSize, allocator);
-    world.AddMember("Physics", physics, allocator);
+    writer.Key("Physics");
+    writer.StartObject();
+    writer.Key("MaxParticles");
+    writer.Uint(pPhysics ? pPhysics->GetMaxParticles() : 150000u);
+    writer.Key("VoxelSize");
+    writer.Uint(pPhysics ? pPhysics->GetVoxelSize() : 1u);
+    writer.Key("GridSize");
+    writer.StartArray();
+    writer.Uint(GridExtent(grid.x));
+    writer.Uint(GridExtent(grid.y));
+    writer.Uint(GridExtent(grid.z));
+    writer.EndArray();
+    writer.EndObject();
 
-    rapidjson::Value chunkData(rapidjson::kObjectType);
-    WriteChunkData(pWorld, chunkData, glm::uvec2(DefaultChunkSize, DefaultChunkSize), allocator);
-    world.AddMember("ChunkData", chunkData, allocator);
-    document.AddMember("World", world, allocator);
-    return true;
+    writer.Key("ChunkData");
+    WriteChunkDataTo(pWorld, writer);
+    writer.EndObject();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const glm::uvec2& chunkSize,
-                                    JsonAllocator& allocator)
+void JsonSerializer::WriteChunkDataTo(World* pWorld, ValueCodecs::TextWriter& writer)
 {
-    out.SetObject();
     const ChunkSystem* pChunkSystem = pWorld->GetChunkSystem();
     // The chunk system's own chunk size: with any other the chunk grid and the entities' chunks would
     // not match the table.
-    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : chunkSize;
+    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : glm::uvec2(DefaultChunkSize, DefaultChunkSize);
     size = glm::max(size, glm::uvec2(1));
     const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
     // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
     const glm::uvec2 grid = glm::max(worldSize / size, glm::uvec2(1));
-    out.AddMember("ChunkGrid", UintPair(grid.x, grid.y, allocator), allocator);
-    out.AddMember("ChunkSize", UintPair(size.x, size.y, allocator), allocator);
 
-    std::vector<rapidjson::Value> vRoots(static_cast<size_t>(grid.x) * grid.y);
-    for (rapidjson::Value& roots : vRoots)
-        roots.SetArray();
+    // Each chunk's roots: the documents its unloaded chunk keeps, then the active entities standing in it.
+    std::vector<ChunkRoots> vRoots(static_cast<size_t>(grid.x) * grid.y);
     glm::uvec2 cameraChunk(0);
 
     // Chunks that are not loaded keep their entities as documents; their table is walked by key so
@@ -122,10 +129,9 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
                 static_cast<uint32_t>(coordinates.x) >= grid.x || static_cast<uint32_t>(coordinates.y) >= grid.y)
                 continue;
             const size_t uiIndex = static_cast<size_t>(coordinates.x) + static_cast<size_t>(coordinates.y) * grid.x;
-            rapidjson::Value& roots = vRoots[uiIndex];
             for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
             {
-                roots.PushBack(rapidjson::Value(stored, allocator), allocator);
+                vRoots[uiIndex].m_vStored.push_back(&stored);
                 if (IsStoredCamera(stored))
                     cameraChunk = glm::uvec2(coordinates);
             }
@@ -142,9 +148,7 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
         if (pEntity->GetParent() || pEntity->IsDestroyed())
             continue;
         const glm::uvec2 chunk(Chunk::ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, grid));
-        rapidjson::Value entity;
-        WriteEntity(pEntity, entity, allocator);
-        vRoots[static_cast<size_t>(chunk.x) + static_cast<size_t>(chunk.y) * grid.x].PushBack(entity, allocator);
+        vRoots[static_cast<size_t>(chunk.x) + static_cast<size_t>(chunk.y) * grid.x].m_vEntities.push_back(pEntity);
         if (rttr::type::get(*pEntity) != cameraType || bMainCameraSaved)
             continue;
         // The main camera's chunk is the one loaded first on reading; without one, the last camera.
@@ -152,19 +156,30 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
         bMainCameraSaved = pEntity == pMainCamera;
     }
 
-    out.AddMember("CameraChunkIndex", UintPair(cameraChunk.x, cameraChunk.y, allocator), allocator);
-    rapidjson::Value chunks(rapidjson::kArrayType);
-    chunks.Reserve(static_cast<rapidjson::SizeType>(vRoots.size()), allocator);
+    writer.StartObject();
+    WriteUintPair(writer, "ChunkGrid", grid.x, grid.y);
+    WriteUintPair(writer, "ChunkSize", size.x, size.y);
+    WriteUintPair(writer, "CameraChunkIndex", cameraChunk.x, cameraChunk.y);
+    writer.Key("Chunks");
+    writer.StartArray();
     for (uint32_t x = 0; x < grid.x; ++x)
     {
         for (uint32_t z = 0; z < grid.y; ++z)
         {
-            rapidjson::Value chunk(rapidjson::kObjectType);
-            chunk.AddMember("RootEntities", vRoots[x + static_cast<size_t>(z) * grid.x], allocator);
-            chunks.PushBack(chunk, allocator);
+            const ChunkRoots& roots = vRoots[x + static_cast<size_t>(z) * grid.x];
+            writer.StartObject();
+            writer.Key("RootEntities");
+            writer.StartArray();
+            for (const rapidjson::Value* pStored : roots.m_vStored)
+                pStored->Accept(writer);
+            for (Entity* pEntity : roots.m_vEntities)
+                WriteEntityTo(pEntity, writer);
+            writer.EndArray();
+            writer.EndObject();
         }
     }
-    out.AddMember("Chunks", chunks, allocator);
+    writer.EndArray();
+    writer.EndObject();
 }
 
 bool JsonSerializer::LoadWorld(World* pWorld, const std::string& path)
