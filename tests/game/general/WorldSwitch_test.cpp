@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/ecs/World.h"
 #include "core/ecs/WorldManager.h"
@@ -23,14 +25,17 @@ void WriteWorld(GameHarness& harness, const std::string& sPath, const std::strin
     ASSERT_TRUE(bSaved) << sPath;
 }
 
-// Runs frames until the top world has the path, for at most the frame budget.
-bool RunUntilTopIs(GameHarness& harness, const std::string& sPath, int iFrames = 120)
+// Runs frames until the top world has the path. The read runs on a worker, which a busy machine can
+// hold up for far longer than the frames take, so the budget is wall-clock time, not frames.
+bool RunUntilTopIs(GameHarness& harness, const std::string& sPath)
 {
-    for (int frame = 0; frame < iFrames; ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (harness.GetTopWorld() && harness.GetTopWorld()->GetPath() == sPath)
             return true;
         harness.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
