@@ -28,6 +28,11 @@ public:
     virtual rttr::type GetInnerType() const { return m_Type; }
     virtual rttr::array_range<rttr::type> GetDerivedTypes() const { return m_Type.get_derived_classes(); }
 
+    // The entity whose component or entity property holds this value, so that an edit of one of its
+    // fields knows which entity it changes.
+    void SetOwner(Entity* pOwner) { m_pEntityRef = pOwner; }
+    Entity* GetOwner() const { return m_pEntityRef; }
+
     const std::string& GetInstantiateType() const { return m_sTypeName; }
     bool IsSubClass() const { return m_bIsSubClass; }
 
