@@ -8,7 +8,11 @@
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/platform/input/InputContextNew.h"
 #include "editor/EditorWorld.h"
+#include "editor/undoredo/CommandHistory.h"
+#include "editor/undoredo/EditorEntityCommand.h"
+#include "editor/undoredo/HistoryActions.h"
 #include "resources/TextureReference.h"
+#include "standins/filedialog/ZenityFileDialog.h"
 #include "standins/profiler/Profiler.h"
 
 namespace
@@ -23,7 +27,7 @@ void SetHighlight(Entity* pEntity, uint32_t uiHighlight)
 }
 } // namespace
 
-Editor::Editor() { m_ClipboardDocument.SetObject(); }
+Editor::Editor() : m_pFileDialog(std::make_unique<ZenityFileDialog>()) { m_ClipboardDocument.SetObject(); }
 
 size_t Editor::NameHash::operator()(const std::string& sName) const
 {
@@ -38,7 +42,10 @@ size_t Editor::NameHash::operator()(const std::string& sName) const
 
 void Editor::Initialize(Application* pApplication)
 {
+    m_WorldCreateConfig.SetWorldChunkSize(1);
     m_pApplication = pApplication;
+    m_ReferenceManager.SetLogger(&m_pApplication->GetLogger());
+    m_ReferenceManager.RegisterResourceTypes(m_pApplication->GetResourceManager());
     m_pRenderContext = m_pApplication->GetRenderContext();
     m_mSprites["main_menu_bar_bg"] =
         m_pApplication->GetResourceManager().GetTexture("Engine/Assets/Sprites/Editor/main_menu_bar_bg.png");
@@ -60,6 +67,7 @@ void Editor::Initialize(Application* pApplication)
 void Editor::Shutdown()
 {
     m_ProjectSettings.Save();
+    m_ReferenceManager.ReleaseReferences();
     for (auto& [sName, pButton] : m_mImageButtons)
     {
         if (!pButton)
@@ -132,6 +140,27 @@ void Editor::OnCopyAction()
     m_pApplication->GetJsonSerializer().WriteEntity(m_pSelectedEntity, m_ClipboardDocument,
                                                     m_ClipboardDocument.GetAllocator());
     m_bClipboardValid = true;
+}
+
+void Editor::OnPasteAction()
+{
+    if (!m_bClipboardValid || IsImGuiItemActive() || !m_pSelectedEntity)
+        return;
+    auto* pWorld = dynamic_cast<EditorWorld*>(m_pApplication->GetWorldManager().GetCurrentWorld());
+    if (!pWorld || m_pSelectedEntity->GetWorld() != pWorld)
+        return;
+    // The command selects what it creates.
+    pWorld->GetHistory().Push(EditorEntityCommand::CreatePaste(this, m_pSelectedEntity));
+}
+
+void Editor::OnUndoAction()
+{
+    UndoEditCommand(m_pEditWorld ? &m_pEditWorld->GetHistory() : nullptr, IsImGuiItemActive());
+}
+
+void Editor::OnRedoAction()
+{
+    RedoEditCommand(m_pEditWorld ? &m_pEditWorld->GetHistory() : nullptr, IsImGuiItemActive());
 }
 
 bool Editor::IsCameraInputBlocked() const

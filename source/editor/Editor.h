@@ -7,6 +7,7 @@
 // world files, the content scan, import and export in EditorFiles.cpp, play mode in EditorPlay.cpp.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -16,8 +17,12 @@
 #include "core/Event.h"
 #include "core/LogEvent.h"
 #include "editor/EditorImageButton.h"
+#include "editor/EditorReferenceManager.h"
 #include "editor/ProjectSettings.h"
 #include "editor/UserSettings.h"
+#include "editor/WorldCreateConfig.h"
+#include "editor/undoredo/EntityCommandHost.h"
+#include "standins/filedialog/FileDialog.h"
 
 class Application;
 class Entity;
@@ -48,7 +53,7 @@ enum GizmoMode : uint32_t
     GM_WORLD = 1,
 };
 
-class Editor
+class Editor : public EntityCommandHost
 {
 public:
     Editor();
@@ -63,12 +68,19 @@ public:
     void Render(float deltaSeconds);
 
     // ---- Selection and clipboard ---------------------------------------------------------------
-    void SelectEntity(Entity* pEntity);
+    void SelectEntity(Entity* pEntity) override;
     void ClearSelection();
     Entity* GetSelectedEntity() const { return m_pSelectedEntity; }
+    // Neither acts while an ImGui item is active. A paste creates the copied entity beside the
+    // selection, through the history of the selection's world, and selects it.
     void OnCopyAction();
+    void OnPasteAction();
     bool IsClipboardValid() const { return m_bClipboardValid; }
     const rapidjson::Document& GetClipboardDocument() const { return m_ClipboardDocument; }
+    const rapidjson::Value* GetClipboard() const override { return m_bClipboardValid ? &m_ClipboardDocument : nullptr; }
+    // On the edit world's history, also while a play copy is on top.
+    void OnUndoAction();
+    void OnRedoAction();
 
     // The camera is steered only when the game has the input, or the game view is focused and hovered
     // with the docked windows shown and no popup asked for.
@@ -90,12 +102,25 @@ public:
     // Run by the main loop every frame after the world's post-tick.
     void TickAutoSave(float deltaSeconds);
     void RefreshContentFolder();
+    // Registers a model chosen inside the content folder with the asset index.
+    void ImportVoxModel(const std::string& sChosenPath);
     // A block of the top world's physics grid size; a size the writer refuses is logged.
     void ExportWorldAsVox(std::string sPath);
     // Into the top editor world at the origin, selected and not recorded; a file outside the content
     // folder is ignored.
     void ImportPrefab(std::string sChosenPath);
     void ExportPrefab(std::string sPath);
+    // The File menu's entries: each asks for its file through the dialog; a cancelled dialog does
+    // nothing.
+    void OnLoadWorldAction();
+    void OnSaveWorldAction() { SaveWorld(m_sCurrentWorldPath); }
+    void OnSaveWorldAsAction() { SaveWorld(""); }
+    void OnExportWorldAsVoxAction();
+    void OnImportVoxModelAction();
+    void OnImportPrefabAction();
+    void OnExportPrefabAction();
+    // The desktop's dialogs unless a test gives its own.
+    void SetFileDialog(std::unique_ptr<FileDialog> pFileDialog) { m_pFileDialog = std::move(pFileDialog); }
 
     // ---- Play mode (EditorPlay.cpp) -----------------------------------------------------------
     void Play(bool bAutoSaveFirst);
@@ -125,6 +150,8 @@ public:
     uint32_t GetAutoSaveTime() const { return m_UserSettings.GetAutoSaveTime(); }
     ProjectSettings& GetProjectSettings() { return m_ProjectSettings; }
     UserSettings& GetUserSettings() { return m_UserSettings; }
+    EditorReferenceManager& GetReferenceManager() { return m_ReferenceManager; }
+    WorldCreateConfig& GetWorldCreateConfig() { return m_WorldCreateConfig; }
 
     Event<Entity*> m_OnEntitySelected;
     Event<Entity*> m_OnEntityDeselected;
@@ -182,6 +209,8 @@ private:
     bool m_bPlayerPossessed = false;
     ProjectSettings m_ProjectSettings;
     UserSettings m_UserSettings;
+    EditorReferenceManager m_ReferenceManager;
+    WorldCreateConfig m_WorldCreateConfig;
     Entity* m_pSelectedEntity = nullptr;
     bool m_bClipboardValid = false;
     rapidjson::Document m_ClipboardDocument;
@@ -197,6 +226,7 @@ private:
     std::string m_sAutoSavePath;
     std::string m_sAutoSaveSuffix = "_AutoSave";
     float m_fAutoSaveTimer = 0.0f;
+    std::unique_ptr<FileDialog> m_pFileDialog;
     // Cleared by the first auto-save of each edit world.
     bool m_bFirstAutoSave = true;
     // The current world path names this world's own file: it was opened from it or saved to it through

@@ -108,7 +108,58 @@ void Editor::SaveWorld(const std::string& sPath)
     SaveTopWorld(sTarget, &Editor::OnWorldSaved);
 }
 
-bool Editor::ChooseWorldFile() { return false; }
+bool Editor::ChooseWorldFile()
+{
+    const std::string& sExtension = m_pApplication->GetSettings().m_sWorldFileExtension;
+    std::string sChosen;
+    if (!m_pFileDialog->Save(sExtension, sChosen))
+        return false;
+    EnsureExtension(sChosen, sExtension);
+    // Outside the content folder no path would be kept for the world nor its auto-save.
+    std::string sRelative;
+    if (!ToContentPath(sChosen, sRelative))
+        return false;
+    SetWorldPath(sChosen);
+    m_bWorldFileOwned = true;
+    return true;
+}
+
+void Editor::OnLoadWorldAction()
+{
+    if (m_eState != EPS_EDITING)
+        return;
+    std::string sChosen;
+    if (m_pFileDialog->Open(m_pApplication->GetSettings().m_sWorldFileExtension, sChosen))
+        OpenWorldFile(sChosen);
+}
+
+void Editor::OnExportWorldAsVoxAction()
+{
+    std::string sChosen;
+    if (m_pFileDialog->Save("vox", sChosen))
+        ExportWorldAsVox(sChosen);
+}
+
+void Editor::OnImportVoxModelAction()
+{
+    std::string sChosen;
+    if (m_pFileDialog->Open("vox", sChosen))
+        ImportVoxModel(sChosen);
+}
+
+void Editor::OnImportPrefabAction()
+{
+    std::string sChosen;
+    if (m_pFileDialog->Open(m_pApplication->GetSettings().m_sPrefabFileExtension, sChosen))
+        ImportPrefab(sChosen);
+}
+
+void Editor::OnExportPrefabAction()
+{
+    std::string sChosen;
+    if (m_pSelectedEntity && m_pFileDialog->Save("." + m_pApplication->GetSettings().m_sPrefabFileExtension, sChosen))
+        ExportPrefab(sChosen);
+}
 
 void Editor::SaveTopWorld(const std::string& sPath, void (Editor::*onSaved)(bool))
 {
@@ -196,9 +247,22 @@ void Editor::RefreshContentFolder()
 {
     FileTreeNode root;
     ScanDirectoryTree(m_ProjectSettings.GetContentFolderPath(), root, {});
+    for (const char* pExtension : {".vox", ".anim.vox", ".ogg", ".png"})
+    {
+        std::vector<std::string> vFiles;
+        FilterFileTree(root, vFiles, pExtension);
+        m_ReferenceManager.RegisterFiles(vFiles);
+    }
     std::vector<std::string> vWorlds;
     FilterFileTree(root, vWorlds, ".wld");
     m_pApplication->GetResourceManager().SetWorldFilePaths(std::move(vWorlds));
+}
+
+void Editor::ImportVoxModel(const std::string& sChosenPath)
+{
+    std::string sRelative;
+    if (ToContentPath(sChosenPath, sRelative))
+        m_ReferenceManager.RegisterFiles({sRelative});
 }
 
 void Editor::ExportWorldAsVox(std::string sPath)

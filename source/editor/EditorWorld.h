@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/ecs/World.h"
+#include "editor/undoredo/CommandHistory.h"
 
 class Camera;
 class Editor;
@@ -37,6 +38,8 @@ public:
     void UseGameCamera();
     void UseEditorCamera();
 
+    // The commands of edits to this world; they go with it.
+    CommandHistory& GetHistory() { return m_History; }
     EditorCamera* GetEditorCamera() const { return m_pEditorCamera; }
     Editor* GetEditor() const { return m_pEditor; }
     bool HasTemporaryCamera() const { return m_bTemporaryCamera; }
@@ -49,6 +52,7 @@ private:
     bool IsPlaying() const;
     bool IsEditorCameraMain() const;
 
+    CommandHistory m_History;
     Editor* m_pEditor;
     EditorCamera* m_pEditorCamera = nullptr;
     // Set while the world has no game camera of its own; only the camera it made itself, named by

@@ -253,3 +253,89 @@ TEST_F(EditorFilesTest, AnImportedPrefabStandsAtTheOriginSelectedAndAFileOutside
     RunFrames(1);
 }
 } // namespace
+
+namespace
+{
+class SaveDialogTest : public EditorFilesTest
+{
+protected:
+    // Another world's file under the name a new world starts with.
+    void PrepareWorkingDirectory() override { WriteFile("Content/NewWorld.wld", "another world"); }
+};
+
+TEST_F(SaveDialogTest, ANewWorldAsksWhereToSaveEvenWhenItsStartingPathNamesAFile)
+{
+    Editor& editor = GetEditor();
+    AddEntity(*GetEditWorld(), "Mine");
+    RunFrames(1);
+
+    // Cancelled: nothing written, the paths stay.
+    m_pDialog->QueueCancel();
+    editor.OnSaveWorldAction();
+    EXPECT_EQ(ReadFile("Content/NewWorld.wld"), "another world");
+    EXPECT_EQ(editor.GetCurrentWorldPath(), "Content/NewWorld.wld");
+
+    // A path with spaces, quotes and shell characters is taken as it stands.
+    const std::string sChosen = "Content/My \"odd\" $(world); rm -rf ~ 'x'";
+    m_pDialog->QueuePath((std::filesystem::current_path() / sChosen).string());
+    editor.OnSaveWorldAction();
+    EXPECT_EQ(m_pDialog->GetRequests().back(), "save *.wld");
+    EXPECT_EQ(ReadFile("Content/NewWorld.wld"), "another world");
+    EXPECT_EQ(editor.GetCurrentWorldPath(), sChosen + ".wld");
+    EXPECT_EQ(editor.GetAutoSavePath(), sChosen + "_AutoSave.wld");
+    ASSERT_TRUE(std::filesystem::exists(sChosen + ".wld"));
+
+    // From now on the world's own file is saved in place, without a dialog.
+    const size_t uiFirst = LogSize();
+    editor.OnSaveWorldAction();
+    EXPECT_EQ(Logged("Editor", uiFirst), std::vector<std::string>{"Successfully saved the world!"});
+    World reread(&m_Application);
+    ASSERT_TRUE(reread.PreLoad(sChosen + ".wld"));
+    EXPECT_NE(reread.GetPendingEntities().size(), 0u);
+}
+
+TEST_F(SaveDialogTest, SaveAsOutsideTheContentFolderIsRefusedAndKeepsThePaths)
+{
+    Editor& editor = GetEditor();
+    for (const char* pChosen : {"Elsewhere/Out.wld", "MyContent/Out.wld"})
+    {
+        m_pDialog->QueuePath((std::filesystem::current_path() / pChosen).string());
+        const size_t uiFirst = LogSize();
+        editor.OnSaveWorldAsAction();
+        EXPECT_EQ(Logged("Editor", uiFirst),
+                  std::vector<std::string>{"Can't load file because it's not located in the Content folder"});
+        EXPECT_FALSE(std::filesystem::exists(pChosen));
+        EXPECT_EQ(editor.GetCurrentWorldPath(), "Content/NewWorld.wld");
+        EXPECT_EQ(editor.GetAutoSavePath(), "Content/NewWorld_AutoSave.wld");
+    }
+}
+
+TEST_F(SaveDialogTest, LoadWorldOpensTheChosenFileAndAFailedLoadThenSavesTheWorldItKept)
+{
+    Editor& editor = GetEditor();
+    WriteWorldWith("Content/Worlds/Level1.wld", "Rock");
+    m_pDialog->QueuePath("Content/Worlds/Level1.wld");
+    editor.OnLoadWorldAction();
+    EXPECT_EQ(m_pDialog->GetRequests().back(), "open *.wld");
+    RunFrames(1);
+    EXPECT_EQ(editor.GetCurrentWorldPath(), "Content/Worlds/Level1.wld");
+    ASSERT_NE(GetEditWorld()->FindEntity("Rock"), nullptr);
+
+    WriteFile("Content/Worlds/Broken.wld", "{");
+    m_pDialog->QueuePath("Content/Worlds/Broken.wld");
+    editor.OnLoadWorldAction();
+    RunFrames(1);
+    AddEntity(*GetEditWorld(), "Kept");
+    RunFrames(1);
+    editor.OnSaveWorldAction();
+    EXPECT_EQ(ReadFile("Content/Worlds/Broken.wld"), "{");
+    World reread(&m_Application);
+    ASSERT_TRUE(reread.PreLoad("Content/Worlds/Level1.wld"));
+    EXPECT_EQ(reread.GetPendingEntities().size(), 3u);
+
+    // Not while playing: no dialog is asked for.
+    editor.Play(false);
+    editor.OnLoadWorldAction();
+    editor.Stop();
+}
+} // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/platform/GameTimer.h"
 #include "editor/Editor.h"
 #include "editor/EditorWorld.h"
+#include "standins/filedialog/ScriptedFileDialog.h"
 #include "standins/win32/PerformanceCounter.h"
 #include "support/HeadlessRendering.h"
 #include "support/TempDirectory.h"
@@ -36,6 +38,11 @@ protected:
     {
         std::filesystem::create_directory("Content");
         PrepareWorkingDirectory();
+        // Every dialog a test does not answer fails it.
+        auto pDialog = std::make_unique<ScriptedFileDialog>(
+            [](const std::string& sRequest) { ADD_FAILURE() << "unexpected dialog: " << sRequest; });
+        m_pDialog = pDialog.get();
+        m_Application.GetEditor().SetFileDialog(std::move(pDialog));
         win32::SetPerformanceCounterSource(&m_Counter);
         m_Application.StartUp();
         RunFrames(1);
@@ -43,6 +50,7 @@ protected:
 
     void TearDown() override
     {
+        EXPECT_EQ(m_pDialog->GetQueuedCount(), 0u) << "answers queued for dialogs that never came";
         m_Application.ShutDown();
         win32::SetPerformanceCounterSource(nullptr);
     }
@@ -109,4 +117,5 @@ protected:
     TempDirectory m_Directory;
     win32::ManualCounterSource m_Counter{10'000'000};
     EditorApplication m_Application;
+    ScriptedFileDialog* m_pDialog = nullptr;
 };

@@ -204,3 +204,40 @@ TEST_F(EditorPlayTest, FocusAndPossessionToggleOnlyWhilePlaying)
     EXPECT_EQ(GetWorlds().GetCurrentWorld(), GetEditWorld());
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorPlayTest, PasteGoesOnTheHistoryOfTheWorldOnTopAndPlayCopyEditsDieWithTheCopy)
+{
+    Editor& editor = GetEditor();
+    m_pTree->SetName("Enemy_3");
+    editor.SelectEntity(m_pTree);
+    editor.OnCopyAction();
+    editor.OnPasteAction();
+    RunFrames(1);
+    ASSERT_NE(editor.GetSelectedEntity(), nullptr);
+    EXPECT_EQ(editor.GetSelectedEntity()->GetName(), "Enemy_4");
+    EXPECT_EQ(GetEditWorld()->GetHistory().GetCount(), 1u);
+
+    editor.Play(false);
+    RunFrames(1);
+    EditorWorld* pCopy = TopEditorWorld();
+    editor.SelectEntity(pCopy->FindEntity("Enemy_3"));
+    editor.OnPasteAction();
+    RunFrames(1);
+    EXPECT_EQ(pCopy->GetHistory().GetCount(), 1u);
+    EXPECT_EQ(GetEditWorld()->GetHistory().GetCount(), 1u);
+    editor.Stop();
+    RunFrames(1);
+
+    // The copy and its commands are gone; undo reaches only the edit world's own paste.
+    editor.OnUndoAction();
+    editor.OnUndoAction();
+    RunFrames(1);
+    EXPECT_EQ(GetEditWorld()->FindEntity("Enemy_4"), nullptr);
+    EXPECT_NE(GetEditWorld()->FindEntity("Enemy_3"), nullptr);
+    editor.OnRedoAction();
+    RunFrames(1);
+    EXPECT_NE(GetEditWorld()->FindEntity("Enemy_4"), nullptr);
+}
+} // namespace
