@@ -84,12 +84,6 @@ public:
     EditorBenchApplication* m_pApplication = nullptr;
 };
 
-EditorBench& Bench()
-{
-    static EditorBench bench;
-    return bench;
-}
-
 double SecondsOf(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -108,7 +102,8 @@ double EditorBench::TimeReferenceSave()
 template <typename Step>
 void MeasureAgainstReference(benchmark::State& state, Step&& step)
 {
-    EditorBench& bench = Bench();
+    // Built per benchmark, so that it goes before the serializer's caches are destroyed at exit.
+    EditorBench bench;
     double editorSeconds = 0.0;
     double referenceSeconds = 0.0;
     for (auto _ : state)
