@@ -339,3 +339,20 @@ TEST_F(SaveDialogTest, LoadWorldOpensTheChosenFileAndAFailedLoadThenSavesTheWorl
     editor.Stop();
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorFilesTest, AnImportedModelMustLieInTheContentFolderAndHaveAnExtension)
+{
+    Editor& editor = GetEditor();
+    size_t uiFirst = LogSize();
+    editor.ImportVoxModel("Elsewhere/tree.vox");
+    EXPECT_EQ(Logged("Editor", uiFirst),
+              std::vector<std::string>{"Can't load file because it's not located in the Content folder"});
+    uiFirst = LogSize();
+    editor.ImportVoxModel("Content/tree");
+    EXPECT_EQ(Logged("EDITOR", uiFirst),
+              std::vector<std::string>{"Editor Reference Manager, can't gain file extension of filepath"});
+    EXPECT_TRUE(editor.GetReferenceManager().GetReferences(".vox")->empty());
+}
+} // namespace
