@@ -12,7 +12,7 @@ public:
     EditorImageButton(const EditorImageButton&) = delete;
     EditorImageButton& operator=(const EditorImageButton&) = delete;
 
-    // Gives back the three textures once; the button draws nothing afterwards.
+    // Gives back the three textures once; the button holds none afterwards.
     void ReleaseTextures();
 
     TextureReference* GetCurrentTexture() const { return m_pCurrent; }
