@@ -19,4 +19,6 @@ endfunction()
 km_include_root(standins standins ${CMAKE_SOURCE_DIR}/standins)
 # The engine core and the resources: everything below the editor and the game.
 km_include_root(engine core ${CMAKE_SOURCE_DIR}/source/core resources ${CMAKE_SOURCE_DIR}/source/resources)
+# The menus' components, above the engine core and the resources.
+km_include_root(ui ui ${CMAKE_SOURCE_DIR}/source/ui)
 km_include_root(editor editor ${CMAKE_SOURCE_DIR}/source/editor)

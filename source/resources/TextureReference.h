@@ -21,7 +21,7 @@ public:
 
     void SetRenderContext(RenderContext* pRenderContext) { m_pRenderContext = pRenderContext; }
 
-    DXView* GetView() const { return m_GpuBinding.m_pView; }
+    TextureView* GetView() const { return m_GpuBinding.m_pView; }
     // The address ImGui and the sprite records name the texture by; null until uploaded.
     const uint64_t* GetGPUDescriptorHandle() const { return m_GpuBinding.m_pGpuHandle.get(); }
     uint32_t GetSlot() const { return m_GpuBinding.m_uiTextureSlot; }

@@ -21,7 +21,7 @@ public:
         if (!m_FileSystem.HasFile(pTexture->m_sPath) || m_FileSystem.GetFile(pTexture->m_sPath).size() < 8)
             return;
         pTexture->m_uiTextureSlot = slot;
-        pTexture->m_pView = reinterpret_cast<DXView*>(&m_iViewStandIn);
+        pTexture->m_pView = reinterpret_cast<TextureView*>(&m_iViewStandIn);
         pTexture->m_pGpuHandle = std::make_unique<uint64_t>(0x1000 + slot);
         pTexture->m_bLoaded = true;
     }

@@ -452,21 +452,19 @@ void DeviceImpl::CreateConstantBufferView(const ConstantBufferViewDesc& desc, Cp
 void DeviceImpl::CreateRenderTargetView(Resource* pResource, const RenderTargetViewDesc* pDesc,
                                         CpuDescriptorHandle destination)
 {
-    Descriptor* pSlot = FindDescriptor(destination.m_uiPtr);
-    ResourceImpl* pImpl = static_cast<ResourceImpl*>(pResource);
-    if (!pSlot)
-        return;
-    *pSlot = Descriptor();
-    if (!pImpl || pImpl->IsBuffer())
-        return;
-    pSlot->m_Kind = Descriptor::Kind::Rtv;
-    pSlot->m_pResource = Ref<ResourceImpl>(pImpl);
-    pSlot->m_Format = pDesc && pDesc->m_Format != Format::Unknown ? pDesc->m_Format : pImpl->GetDesc().m_Format;
-    pSlot->m_pView = MakeImageView(this, pImpl, pSlot->m_Format, pDesc ? pDesc->m_uiMipSlice : 0, 1);
+    WriteAttachmentView(Descriptor::Kind::Rtv, pResource, pDesc ? pDesc->m_Format : Format::Unknown,
+                        pDesc ? pDesc->m_uiMipSlice : 0, destination);
 }
 
 void DeviceImpl::CreateDepthStencilView(Resource* pResource, const DepthStencilViewDesc* pDesc,
                                         CpuDescriptorHandle destination)
+{
+    WriteAttachmentView(Descriptor::Kind::Dsv, pResource, pDesc ? pDesc->m_Format : Format::Unknown,
+                        pDesc ? pDesc->m_uiMipSlice : 0, destination);
+}
+
+void DeviceImpl::WriteAttachmentView(Descriptor::Kind kind, Resource* pResource, Format format, uint32_t uiMipSlice,
+                                     CpuDescriptorHandle destination)
 {
     Descriptor* pSlot = FindDescriptor(destination.m_uiPtr);
     ResourceImpl* pImpl = static_cast<ResourceImpl*>(pResource);
@@ -475,10 +473,10 @@ void DeviceImpl::CreateDepthStencilView(Resource* pResource, const DepthStencilV
     *pSlot = Descriptor();
     if (!pImpl || pImpl->IsBuffer())
         return;
-    pSlot->m_Kind = Descriptor::Kind::Dsv;
+    pSlot->m_Kind = kind;
     pSlot->m_pResource = Ref<ResourceImpl>(pImpl);
-    pSlot->m_Format = pDesc && pDesc->m_Format != Format::Unknown ? pDesc->m_Format : pImpl->GetDesc().m_Format;
-    pSlot->m_pView = MakeImageView(this, pImpl, pSlot->m_Format, pDesc ? pDesc->m_uiMipSlice : 0, 1);
+    pSlot->m_Format = format != Format::Unknown ? format : pImpl->GetDesc().m_Format;
+    pSlot->m_pView = MakeImageView(this, pImpl, pSlot->m_Format, uiMipSlice, 1);
 }
 
 void DeviceImpl::GetCopyableFootprints(const ResourceDesc& desc, uint64_t uiBaseOffset,

@@ -272,6 +272,9 @@ public:
 private:
     DeviceImpl() = default;
     Result CreateDummies();
+    // Render-target and depth views differ only in their kind; an unknown format takes the resource's.
+    void WriteAttachmentView(Descriptor::Kind kind, Resource* pResource, Format format, uint32_t uiMipSlice,
+                             CpuDescriptorHandle destination);
 
     Ref<Instance> m_pInstance;
     VkPhysicalDevice m_Physical = VK_NULL_HANDLE;

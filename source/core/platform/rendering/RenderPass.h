@@ -2,25 +2,18 @@
 // One described draw with its own targets: Begin moves its targets into the render-target state,
 // Render draws (or clears once when it stops having something to draw), End moves them on to the
 // state the readers expect. A pass also places the descriptors that views and structured buffers
-// write for it. The targets are the back end's views, known here by name only; descriptor places
-// are the back end's addresses as plain numbers.
+// write for it. The targets are the back end's views, known here by their neutral face; descriptor
+// places are the back end's addresses as plain numbers.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "core/platform/rendering/RenderPassDesc.h"
+#include "core/platform/rendering/TextureView.h"
 
 class CommandEngine;
-class DXView;
 class RenderContext;
-
-enum class ViewKind : uint32_t
-{
-    RenderTarget = 0,
-    DepthStencil = 1,
-    ShaderResource = 2,
-};
 
 class RenderPass
 {
@@ -35,8 +28,8 @@ public:
     virtual void End(CommandEngine* pEngine) = 0;
     virtual void ClearTargets(CommandEngine* pEngine) = 0;
     // Colour target i of the current frame.
-    virtual DXView* GetRenderTarget(uint32_t uiView) const = 0;
-    virtual DXView* GetDepthTarget() const = 0;
+    virtual TextureView* GetRenderTarget(uint32_t uiView) const = 0;
+    virtual TextureView* GetDepthTarget() const = 0;
     virtual void OnResize(const glm::uvec2& size) = 0;
     virtual glm::uvec2 GetSize() const = 0;
     virtual void Build(const RenderPassDesc& desc) = 0;
@@ -44,7 +37,7 @@ public:
     // when the pass has no such heap.
     virtual uint64_t GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const = 0;
     // The pass that draws into the swap chain gives the view that wraps back buffer i; others none.
-    virtual DXView* GetSwapChainTarget(uint32_t) { return nullptr; }
+    virtual TextureView* GetSwapChainTarget(uint32_t) { return nullptr; }
 
     void NextFrame() { m_uiFrameIndex = (m_uiFrameIndex + 1) % (m_Data.m_uiExtraFrames + 1); }
     uint32_t GetFrameIndex() const { return m_uiFrameIndex; }
@@ -60,8 +53,8 @@ protected:
     RenderContext* m_pContext;
     uint32_t m_uiFrameIndex = 0;
     RenderPassDesc m_Data;
-    std::vector<DXView*> m_vTargets;
-    DXView* m_pDepthTarget = nullptr;
+    std::vector<TextureView*> m_vTargets;
+    TextureView* m_pDepthTarget = nullptr;
     bool m_bDrawn = false;
     bool m_bNeedsEnd = false;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 class Shader;
-class DXView;
+class TextureView;
 class Buffer;
 class StructuredBuffer;
 class Sampler;
@@ -68,7 +68,7 @@ struct RenderPassDesc
     // Further pixel shaders over the same bindings, each built into a pipeline of its own, for a
     // pass that picks one per frame (variant 0 is m_pPixelShader).
     std::vector<Shader*> m_vVariantPixelShaders;
-    std::vector<DXView*> m_vInputViews;
+    std::vector<TextureView*> m_vInputViews;
     std::vector<Buffer*> m_vBuffers;
     // Bound like m_vBuffers but after every other resource, so that a pass adding one keeps the
     // numbers of the root parameters before it.

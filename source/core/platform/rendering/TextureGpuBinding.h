@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-class DXView;
+class TextureView;
 
 struct TextureGpuBinding
 {
     std::string m_sPath;
     bool m_bLoaded = false;
     uint32_t m_uiTextureSlot = 0xFFFFFFFFu;
-    DXView* m_pView = nullptr;
+    TextureView* m_pView = nullptr;
     std::unique_ptr<uint64_t> m_pGpuHandle;
     // The decoded image's size in pixels, which sprites are drawn at.
     uint32_t m_uiWidth = 0;

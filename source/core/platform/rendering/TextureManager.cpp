@@ -9,7 +9,7 @@
 #include "core/Logger.h"
 #include "core/platform/rendering/ImageRecord.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
-#include "core/platform/rendering/dx12/objects/DXView.h"
+#include "core/platform/rendering/TextureView.h"
 #include "resources/FileSystem.h"
 
 namespace
@@ -93,7 +93,7 @@ void TextureManager::ReleaseTexture(TextureGpuBinding* pTexture)
     pTexture->m_pGpuHandle.reset();
 }
 
-DXView* TextureManager::GetView(uint32_t uiSlot) const
+TextureView* TextureManager::GetView(uint32_t uiSlot) const
 {
     auto found = m_mTextures.find(uiSlot);
     return found == m_mTextures.end() ? nullptr : found->second;

@@ -6,7 +6,7 @@
 
 class RenderContext;
 class CommandEngine;
-class DXView;
+class TextureView;
 struct ImageRecord;
 struct TextureGpuBinding;
 class FileSystem;
@@ -32,11 +32,11 @@ public:
     // record, whose pixels are null on failure (logged).
     static ImageRecord* LoadTextureFile(const std::string& sPath, FileSystem* pFileSystem, Logger* pLogger);
 
-    DXView* GetView(uint32_t uiSlot) const;
+    TextureView* GetView(uint32_t uiSlot) const;
 
 protected:
     virtual void FreeSlot(uint32_t uiSlot) = 0;
 
     RenderContext* m_pContext;
-    std::unordered_map<uint32_t, DXView*> m_mTextures;
+    std::unordered_map<uint32_t, TextureView*> m_mTextures;
 };

@@ -295,9 +295,9 @@ void DX12RenderContext::CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVo
     if (!pVoxel->HasDrawn() && !m_bShownVoxelImageDrawn)
         return;
     m_bShownVoxelImageDrawn = pVoxel->HasDrawn();
-    DXView* pRendered = pVoxel->GetRenderTarget(0);
+    DXView* pRendered = AsDXView(pVoxel->GetRenderTarget(0));
     pVoxel->NextFrame();
-    DXView* pShown = pVoxel->GetRenderTarget(0);
+    DXView* pShown = AsDXView(pVoxel->GetRenderTarget(0));
     pVoxel->NextFrame();
     if (!pRendered || !pShown || !pRendered->GetResource() || !pShown->GetResource())
         return;
@@ -323,7 +323,7 @@ void DX12RenderContext::TakeBackBuffers()
                                              index * m_pDevice->GetDescriptorHandleIncrementSize(dx::DescriptorHeapType::Rtv)};
         m_pDevice->CreateRenderTargetView(m_pBackBuffers[index].Get(), nullptr, handle);
         for (auto& [name, pPass] : m_mPasses)
-            if (DXView* pView = pPass->GetSwapChainTarget(index))
+            if (DXView* pView = AsDXView(pPass->GetSwapChainTarget(index)))
             {
                 pView->SetResource(m_pBackBuffers[index].Get());
                 pView->Register(pPass, index, ViewKind::RenderTarget);

@@ -131,7 +131,7 @@ DXRenderPass::~DXRenderPass()
     m_vVariantPipelines.clear();
     m_pPipelineState.Reset();
     m_pRootSignature.Reset();
-    for (DXView* pView : m_vTargets)
+    for (TextureView* pView : m_vTargets)
         delete pView;
     m_vTargets.clear();
     delete m_pDepthTarget;
@@ -205,7 +205,7 @@ void DXRenderPass::Build(const RenderPassDesc& desc)
         static_cast<DXStructuredBuffer*>(pBuffer)->AddView(this, m_vAllocatedSlots[next]);
         next += pBuffer->GetCopyCount();
     }
-    for (DXView* pView : m_Data.m_vInputViews)
+    for (TextureView* pView : m_Data.m_vInputViews)
         pView->Register(this, m_vAllocatedSlots[next++], ViewKind::ShaderResource);
 
     BuildPipelineState();
@@ -260,7 +260,7 @@ void DXRenderPass::BuildRootSignature()
         m_vStructuredBindings.push_back({index, m_vAllocatedSlots[first], bTable, bUav});
     }
 
-    for (DXView* pView : m_Data.m_vInputViews)
+    for (TextureView* pView : m_Data.m_vInputViews)
     {
         const uint32_t index = ParameterIndex(pView->GetName());
         m_vAllocatedSlots.push_back(m_pShaderResourceHeap->Allocate());
@@ -303,7 +303,7 @@ void DXRenderPass::BuildRootSignature()
 void DXRenderPass::BuildTargets()
 {
     dx::Device* pDevice = m_pDXContext->GetDevice();
-    for (DXView* pView : m_vTargets)
+    for (TextureView* pView : m_vTargets)
         delete pView;
     m_vTargets.clear();
     delete m_pDepthTarget;
@@ -470,13 +470,13 @@ uint64_t DXRenderPass::GetDescriptorHandle(ViewKind kind, uint32_t uiSlot) const
 
 DXView* DXRenderPass::GetSwapChainTarget(uint32_t uiIndex)
 {
-    return IsSwapChainPass() && uiIndex < m_vTargets.size() ? m_vTargets[uiIndex] : nullptr;
+    return IsSwapChainPass() && uiIndex < m_vTargets.size() ? AsDXView(m_vTargets[uiIndex]) : nullptr;
 }
 
 DXView* DXRenderPass::GetRenderTarget(uint32_t uiView) const
 {
     const size_t index = static_cast<size_t>(uiView) + static_cast<size_t>(m_Data.m_uiRenderViewCount) * m_uiFrameIndex;
-    return index < m_vTargets.size() ? m_vTargets[index] : nullptr;
+    return index < m_vTargets.size() ? AsDXView(m_vTargets[index]) : nullptr;
 }
 
 std::vector<DXView*> DXRenderPass::CurrentTargets() const
@@ -484,7 +484,7 @@ std::vector<DXView*> DXRenderPass::CurrentTargets() const
     if (IsSwapChainPass())
     {
         const uint32_t index = m_pContext->GetBackBufferIndex();
-        return {index < m_vTargets.size() ? m_vTargets[index] : nullptr};
+        return {index < m_vTargets.size() ? AsDXView(m_vTargets[index]) : nullptr};
     }
     std::vector<DXView*> targets;
     for (uint32_t view = 0; view < m_Data.m_uiRenderViewCount; ++view)
@@ -630,11 +630,11 @@ void DXRenderPass::OnResize(const glm::uvec2&)
     if (IsSwapChainPass())
     {
         // The swap chain can resize its buffers only once nothing holds them.
-        for (DXView* pView : m_vTargets)
-            pView->SetResource(nullptr);
+        for (TextureView* pView : m_vTargets)
+            AsDXView(pView)->SetResource(nullptr);
         return;
     }
-    for (DXView* pView : m_vTargets)
+    for (TextureView* pView : m_vTargets)
         pView->Resize(size.x, size.y, 1);
     if (m_pDepthTarget)
         m_pDepthTarget->Resize(size.x, size.y, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/rendering/RenderPass.h"
+#include "core/platform/rendering/dx12/objects/DXView.h"
 #include "standins/d3d12/D3D12.h"
 
 class DX12RenderContext;
@@ -25,7 +26,7 @@ public:
     void End(CommandEngine* pEngine) override;
     void ClearTargets(CommandEngine* pEngine) override;
     DXView* GetRenderTarget(uint32_t uiView) const override;
-    DXView* GetDepthTarget() const override { return m_pDepthTarget; }
+    DXView* GetDepthTarget() const override { return AsDXView(m_pDepthTarget); }
     void OnResize(const glm::uvec2& size) override;
     glm::uvec2 GetSize() const override;
     void Build(const RenderPassDesc& desc) override;

@@ -1,8 +1,6 @@
 #pragma once
 // A world with a small physics grid and a render system over a render context without a device, so
 // that baking, the floor, the fade and the per-frame records can be checked word by word.
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,26 +20,9 @@
 #include "resources/VoxModel.h"
 #include "support/FixedStepTimer.h"
 #include "support/InMemoryFileSystem.h"
+#include "support/MemoryImages.h"
 
-// Images by path instead of files.
-class MemoryImageContext final : public RenderContext
-{
-public:
-    using RenderContext::RenderContext;
-    ImageRecord* LoadTexture(const std::string& sPath) override
-    {
-        auto* pImage = new ImageRecord;
-        auto found = m_mImages.find(sPath);
-        if (found == m_mImages.end())
-            return pImage;
-        pImage->m_uiWidth = found->second.first.x;
-        pImage->m_uiHeight = found->second.first.y;
-        pImage->m_pPixels = new uint8_t[found->second.second.size() * 4];
-        std::memcpy(pImage->m_pPixels, found->second.second.data(), found->second.second.size() * 4);
-        return pImage;
-    }
-    std::map<std::string, std::pair<glm::uvec2, std::vector<uint32_t>>> m_mImages;
-};
+using MemoryImageContext = MemoryImages<RenderContext>;
 
 class RenderApplication : public Application
 {

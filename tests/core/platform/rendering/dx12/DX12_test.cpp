@@ -146,7 +146,7 @@ TEST_F(DX12Fixture, TextureUploadKeepsItsPixelsThroughThePaddedRows)
     for (size_t index = 0; index < pixels.size(); ++index)
         pixels[index] = static_cast<uint8_t>(index * 7);
     const uint32_t slot = pTextures->CreateTexture(m_pContext->GetEngine("Texture"), "Wide", pixels.data(), 300, 2);
-    DXView* pView = pTextures->GetView(slot);
+    DXView* pView = AsDXView(pTextures->GetView(slot));
     ASSERT_NE(pView, nullptr);
     EXPECT_EQ(pView->GetState(), dx::kStatePixelShaderResource);
     std::vector<uint8_t> readBack;

@@ -77,7 +77,7 @@ TEST(RenderPasses, APassThatRunsOutOfWorkClearsOnceAndTransitionsBack)
     pContext->WaitForGPU();
     EXPECT_FALSE(pDebug->HasDrawn());
     EXPECT_FALSE(pDebug->NeedsEnd());
-    EXPECT_EQ(pDebug->GetRenderTarget(0)->GetState(), dx::kStatePixelShaderResource);
+    EXPECT_EQ(AsDXView(pDebug->GetRenderTarget(0))->GetState(), dx::kStatePixelShaderResource);
     pContext->Present();
     pContext->WaitForGPU();
     EXPECT_FALSE(pDebug->HasDrawn());

@@ -29,7 +29,7 @@ struct ViewDesc
     std::string m_sName = "Unnamed";
 };
 
-class DXView
+class DXView : public TextureView
 {
 public:
     // Creates the resource at once; a zero size creates none.
@@ -37,9 +37,8 @@ public:
     // Wraps a resource made elsewhere (the swap chain's buffers).
     DXView(DX12RenderContext* pContext, const ViewDesc& desc, dx::Resource* pResource);
 
-    void Resize(uint32_t uiWidth, uint32_t uiHeight, uint32_t uiDepth);
-    // One registration per pass, the first: registering again only writes the descriptor.
-    void Register(RenderPass* pPass, uint32_t uiSlot, ViewKind kind);
+    void Resize(uint32_t uiWidth, uint32_t uiHeight, uint32_t uiDepth) override;
+    void Register(RenderPass* pPass, uint32_t uiSlot, ViewKind kind) override;
     // The swap chain's buffers are replaced from outside; descriptors are rewritten.
     void SetResource(dx::Resource* pResource);
 
@@ -49,9 +48,9 @@ public:
     void SetState(uint32_t state) { m_State = state; }
     dx::Resource* GetResource() const { return m_pResource.Get(); }
     dx::Format GetFormat() const { return m_Format; }
-    uint32_t GetWidth() const { return m_uiWidth; }
-    uint32_t GetHeight() const { return m_uiHeight; }
-    const std::string& GetName() const { return m_sName; }
+    uint32_t GetWidth() const override { return m_uiWidth; }
+    uint32_t GetHeight() const override { return m_uiHeight; }
+    const std::string& GetName() const override { return m_sName; }
     size_t GetRegistrationCount() const { return m_vRegistrations.size(); }
 
 private:
@@ -76,3 +75,7 @@ private:
     std::vector<Registration> m_vRegistrations;
     dx::Ref<dx::Resource> m_pResource;
 };
+
+// Every view a pass or the texture manager of this back end holds was made by it, so the downcast is
+// exact.
+inline DXView* AsDXView(TextureView* pView) { return static_cast<DXView*>(pView); }

@@ -15,7 +15,7 @@ enum Variant : uint32_t
 
 PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader,
                                        const PixelShaders& pixelShaders, Sampler* pLinearSampler,
-                                       DXBuffer* pCameraData, const std::vector<DXView*>& vInputViews)
+                                       DXBuffer* pCameraData, const std::vector<TextureView*>& vInputViews)
     : DXRenderPass(pContext)
 {
     RenderPassDesc desc;

@@ -17,7 +17,7 @@ public:
         Shader* m_pSkyOnly;
     };
     PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader, const PixelShaders& pixelShaders,
-                       Sampler* pLinearSampler, DXBuffer* pCameraData, const std::vector<DXView*>& vInputViews);
+                       Sampler* pLinearSampler, DXBuffer* pCameraData, const std::vector<TextureView*>& vInputViews);
 
     // Picks the pixel shader that reads only the layers holding something: the voxel image when it
     // was drawn, the debug lines and UI (read together) when either was.
