@@ -16,6 +16,7 @@
 #include "core/ecs/systems/physics/particles/CollisionModule.h"
 #include "core/ecs/systems/physics/particles/ParticleSystem.h"
 #include "support/PhysicsWorld.h"
+#include "support/GridChunks.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ struct Scene
     {
         pPhysics = world.Install(new PhysicsSystem(&world, glm::vec3(256.0f, 128.0f, 256.0f), 1, kSystems * kParticles,
                                                    glm::uvec3(256, 128, 256)));
-        pPhysics->AllocateVoxelStorage();
+        InstallGridChunks(world, pPhysics->GetGrid());
         for (int32_t z = 0; z < 256; ++z)
             for (int32_t x = 0; x < 256; ++x)
                 for (int32_t y = 1; y <= ((x / 8 + z / 8) % 4) * 3; ++y)

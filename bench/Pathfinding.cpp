@@ -23,6 +23,7 @@
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/threading/JobManager.h"
+#include "support/GridChunks.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ public:
         m_vSystems.push_back(new ScriptSystem(this));
         m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(768.0f, 32.0f, 768.0f), 1, 16, glm::uvec3(192, 32, 192));
         m_vSystems.push_back(m_pPhysicsSystem);
-        m_pPhysicsSystem->AllocateVoxelStorage();
+        InstallGridChunks(*this, m_pPhysicsSystem->GetGrid());
         if (bJobGroup)
             m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
     }

@@ -17,6 +17,7 @@
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
 #include "support/PhysicsWorld.h"
+#include "support/GridChunks.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ struct Scene
     {
         pPhysics = world.Install(new PhysicsSystem(&world, glm::vec3(256.0f, 128.0f, 256.0f), 1, uiParticles,
                                                    glm::uvec3(256, 128, 256)));
-        pPhysics->AllocateVoxelStorage();
+        InstallGridChunks(world, pPhysics->GetGrid());
     }
 
     void Fill(const glm::ivec3& low, const glm::ivec3& high, bool bActive)

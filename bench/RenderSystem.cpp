@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/GridChunks.h"
 #include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
@@ -42,7 +43,7 @@ public:
     void Build()
     {
         m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(kGrid), 1, 64, kGrid);
-        m_pPhysicsSystem->AllocateVoxelStorage();
+        InstallGridChunks(*this, m_pPhysicsSystem->GetGrid());
         m_vSystems.push_back(m_pPhysicsSystem);
         m_pRenderSystem = new RenderSystem(this);
         m_pRenderSystem->Initialize();

@@ -186,7 +186,12 @@ void Chunk::Decode()
 
 void Chunk::FillGround()
 {
-    const GroundImage* pImage = m_pGroundImage.get();
+    FillGround(m_pGroundImage.get());
+    m_bGroundChanged = false;
+}
+
+void Chunk::FillGround(const GroundImage* pImage)
+{
     const bool bUsable = pImage && !pImage->m_vPixels.empty() && pImage->m_uiWidth > 0 && pImage->m_uiHeight > 0 &&
                          pImage->m_vPixels.size() >= static_cast<size_t>(pImage->m_uiWidth) * pImage->m_uiHeight;
     const size_t uiLayer = static_cast<size_t>(m_vSize.x) * m_vSize.y;
@@ -208,19 +213,40 @@ void Chunk::FillGround()
             }
         }
     }
-    m_bGroundChanged = false;
+}
+
+Chunk::DecodeTicket Chunk::PrepareDecode() const
+{
+    return DecodeTicket{m_bNeverAllocated, m_bGroundChanged, m_pGroundImage, m_uiGroundGeneration};
+}
+
+void Chunk::RunDecode(const DecodeTicket& ticket)
+{
+    if (ticket.m_bAllocate)
+    {
+        AllocateVoxels();
+        FillGround(ticket.m_pImage.get());
+    }
+    Decode();
+    if (ticket.m_bFillGround)
+        FillGround(ticket.m_pImage.get());
+}
+
+void Chunk::FinishDecode(const DecodeTicket& ticket)
+{
+    if (!m_bGroundChanged)
+        return;
+    if (ticket.m_uiGroundGeneration == m_uiGroundGeneration && (ticket.m_bAllocate || ticket.m_bFillGround))
+        m_bGroundChanged = false;
+    else
+        FillGround();
 }
 
 void Chunk::DecodeForLoad()
 {
-    if (m_bNeverAllocated)
-    {
-        AllocateVoxels();
-        FillGround();
-    }
-    Decode();
-    if (m_bGroundChanged)
-        FillGround();
+    const DecodeTicket ticket = PrepareDecode();
+    RunDecode(ticket);
+    FinishDecode(ticket);
 }
 
 void Chunk::AllocateVoxels()
@@ -228,10 +254,11 @@ void Chunk::AllocateVoxels()
     m_vVoxels.resize(GetCellCount());
 }
 
-void Chunk::SetGroundImage(std::unique_ptr<GroundImage> pImage)
+void Chunk::SetGroundImage(std::shared_ptr<const GroundImage> pImage)
 {
     m_pGroundImage = std::move(pImage);
     m_bGroundChanged = true;
+    ++m_uiGroundGeneration;
 }
 
 void Chunk::Unload(ChunkUpdateGroup::Item* pItem, UnloadCallback callback)

@@ -66,8 +66,23 @@ public:
     // The bottom layer becomes active ground: the ground image tiled over the chunk and flipped in z,
     // or the plain ground colour without a usable image.
     void FillGround();
-    // The work of a decode job: a chunk that never had voxels gets its array and ground first, and a
-    // changed ground image is applied after the decode.
+    // What a decode job does, decided on the main thread when the job is queued, so that the job
+    // reads no flag and no image the main thread may change meanwhile.
+    struct DecodeTicket
+    {
+        bool m_bAllocate = false;
+        bool m_bFillGround = false;
+        std::shared_ptr<const GroundImage> m_pImage;
+        uint32_t m_uiGroundGeneration = 0;
+    };
+    DecodeTicket PrepareDecode() const;
+    // Job thread: a chunk that never had voxels gets its array and ground first, then the decode, then
+    // the ground image that was marked changed.
+    void RunDecode(const DecodeTicket& ticket);
+    // Main thread, once the job is done: the ground is marked filled, or a ground image set while the
+    // job ran is applied now.
+    void FinishDecode(const DecodeTicket& ticket);
+    // The three at once, on the calling thread.
     void DecodeForLoad();
     // Sizes the voxel array to the chunk's cell count with default records.
     void AllocateVoxels();
@@ -99,8 +114,11 @@ public:
     const std::vector<Voxel>& GetVoxels() const { return m_vVoxels; }
     std::vector<uint8_t>& GetEncodedBytes() { return m_vEncoded; }
     const std::vector<uint8_t>& GetEncodedBytes() const { return m_vEncoded; }
-    void SetGroundImage(std::unique_ptr<GroundImage> pImage);
+    // Marks the ground changed; a job that is filling the ground keeps the image it was given.
+    void SetGroundImage(std::shared_ptr<const GroundImage> pImage);
     const GroundImage* GetGroundImage() const { return m_pGroundImage.get(); }
+    // A decode or encode job owns the voxel array.
+    bool IsBusy() const { return m_bJobInFlight || m_bUnloading; }
 
     bool IsLoaded() const { return m_bLoaded; }
     void SetLoaded(bool bLoaded) { m_bLoaded = bLoaded; }
@@ -118,6 +136,7 @@ public:
     bool m_bGroundChanged = false;
 
 private:
+    void FillGround(const GroundImage* pImage);
     void LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, std::unordered_set<uint64_t>& ids);
     // The chunk counts and size of the world's chunk layout: the chunk system's, or this chunk alone.
     glm::uvec2 ChunksAlong() const;
@@ -134,6 +153,8 @@ private:
     std::vector<uint8_t> m_vEncoded;
     std::vector<Voxel> m_vVoxels;
     bool m_bLoaded = false;
-    std::unique_ptr<GroundImage> m_pGroundImage;
+    std::shared_ptr<const GroundImage> m_pGroundImage;
+    // Counts ground images set, so that a decode can tell whether one came while it ran.
+    uint32_t m_uiGroundGeneration = 0;
     World* m_pWorld;
 };

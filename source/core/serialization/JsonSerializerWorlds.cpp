@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,28 @@ uint32_t GridExtent(float fValue)
 {
     return std::isfinite(fValue) && fValue >= 0.0f ? static_cast<uint32_t>(fValue) : 0u;
 }
+
+// Where chunk (x, z) is kept: the chunk system's key x + nx * z, and the file's element x * nz + z.
+// Every conversion between the two goes through here.
+struct ChunkTableLayout
+{
+    explicit ChunkTableLayout(const glm::uvec2& grid) : m_vGrid(glm::max(grid, glm::uvec2(1))) {}
+
+    size_t GetElementCount() const { return static_cast<size_t>(m_vGrid.x) * m_vGrid.y; }
+    bool Contains(const glm::ivec2& coordinates) const
+    {
+        return coordinates.x >= 0 && coordinates.y >= 0 && static_cast<uint32_t>(coordinates.x) < m_vGrid.x &&
+               static_cast<uint32_t>(coordinates.y) < m_vGrid.y;
+    }
+    int KeyOf(const glm::uvec2& coordinates) const { return static_cast<int>(coordinates.x + m_vGrid.x * coordinates.y); }
+    size_t ElementOf(const glm::uvec2& coordinates) const
+    {
+        return static_cast<size_t>(coordinates.x) * m_vGrid.y + coordinates.y;
+    }
+    glm::uvec2 CoordinatesOfElement(uint32_t uiElement) const { return {uiElement / m_vGrid.y, uiElement % m_vGrid.y}; }
+
+    glm::uvec2 m_vGrid;
+};
 
 bool IsStoredCamera(const rapidjson::Value& entity)
 {
@@ -99,70 +122,81 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
     size = glm::max(size, glm::uvec2(1));
     const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
     // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
-    const glm::uvec2 grid = glm::max(worldSize / size, glm::uvec2(1));
-    out.AddMember("ChunkGrid", UintPair(grid.x, grid.y, allocator), allocator);
+    const ChunkTableLayout table(glm::max(worldSize / size, glm::uvec2(1)));
+    out.AddMember("ChunkGrid", UintPair(table.m_vGrid.x, table.m_vGrid.y, allocator), allocator);
     out.AddMember("ChunkSize", UintPair(size.x, size.y, allocator), allocator);
 
-    std::vector<rapidjson::Value> vRoots(static_cast<size_t>(grid.x) * grid.y);
+    std::vector<rapidjson::Value> vRoots(table.GetElementCount());
     for (rapidjson::Value& roots : vRoots)
         roots.SetArray();
     glm::uvec2 cameraChunk(0);
-
-    // Chunks that are not loaded keep their entities as documents; their table is walked by key so
-    // that the file does not depend on the order of the hash map.
-    if (pChunkSystem)
-    {
-        std::vector<std::pair<int, const Chunk*>> vChunks(pChunkSystem->GetChunks().begin(),
-                                                          pChunkSystem->GetChunks().end());
-        std::sort(vChunks.begin(), vChunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [iKey, pChunk] : vChunks)
-        {
-            const glm::ivec2 coordinates = pChunk->GetCoordinates();
-            if (pChunk->IsLoaded() || coordinates.x < 0 || coordinates.y < 0 ||
-                static_cast<uint32_t>(coordinates.x) >= grid.x || static_cast<uint32_t>(coordinates.y) >= grid.y)
-                continue;
-            const size_t uiIndex = static_cast<size_t>(coordinates.x) + static_cast<size_t>(coordinates.y) * grid.x;
-            rapidjson::Value& roots = vRoots[uiIndex];
-            for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
-            {
-                roots.PushBack(rapidjson::Value(stored, allocator), allocator);
-                if (IsStoredCamera(stored))
-                    cameraChunk = glm::uvec2(coordinates);
-            }
-        }
-    }
-
-    // Every active root entity is saved with the chunk it stands in, loaded or not, so that an entity
-    // that walked out of the loaded chunks is not lost.
     const rttr::type cameraType = rttr::type::get<Camera>();
-    const Camera* pMainCamera = pWorld->GetMainCamera();
-    bool bMainCameraSaved = false;
-    for (Entity* pEntity : pWorld->GetEntities())
-    {
-        if (pEntity->GetParent() || pEntity->IsDestroyed())
-            continue;
-        const glm::uvec2 chunk(Chunk::ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, grid));
+    std::unordered_set<const Entity*> written;
+    const auto writeEntity = [&](Entity* pEntity, size_t uiElement) {
         rapidjson::Value entity;
         WriteEntity(pEntity, entity, allocator);
-        vRoots[static_cast<size_t>(chunk.x) + static_cast<size_t>(chunk.y) * grid.x].PushBack(entity, allocator);
-        if (rttr::type::get(*pEntity) != cameraType || bMainCameraSaved)
+        vRoots[uiElement].PushBack(entity, allocator);
+        written.insert(pEntity);
+    };
+
+    // The table is walked by key so that the file does not depend on the order of the hash map.
+    std::vector<std::pair<int, const Chunk*>> vChunks;
+    if (pChunkSystem)
+        vChunks.assign(pChunkSystem->GetChunks().begin(), pChunkSystem->GetChunks().end());
+    std::sort(vChunks.begin(), vChunks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [iKey, pChunk] : vChunks)
+    {
+        const glm::ivec2 coordinates = pChunk->GetCoordinates();
+        if (!table.Contains(coordinates))
             continue;
-        // The main camera's chunk is the one loaded first on reading; without one, the last camera.
-        cameraChunk = chunk;
-        bMainCameraSaved = pEntity == pMainCamera;
+        const size_t uiElement = table.ElementOf(glm::uvec2(coordinates));
+        bool bHoldsCamera = false;
+        // An unloading chunk saved its entities when it left the window.
+        if (pChunk->IsLoaded() && !pChunk->m_bUnloading)
+        {
+            // A static entity across a border is written into every chunk it overlaps, with one id.
+            Chunk::EntityMembership vFound;
+            pChunk->FindEntitiesInChunk(pWorld->GetEntities(), vFound);
+            for (const auto& [pEntity, bExclusive] : vFound)
+            {
+                if (pEntity->IsDestroyed())
+                    continue;
+                writeEntity(pEntity, uiElement);
+                bHoldsCamera = bHoldsCamera || rttr::type::get(*pEntity) == cameraType;
+            }
+        }
+        else
+        {
+            for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
+            {
+                vRoots[uiElement].PushBack(rapidjson::Value(stored, allocator), allocator);
+                bHoldsCamera = bHoldsCamera || IsStoredCamera(stored);
+            }
+        }
+        if (bHoldsCamera)
+            cameraChunk = glm::uvec2(coordinates);
+    }
+
+    // An active root entity that no loaded chunk holds (one that walked out of the window, or a world
+    // without chunks) is kept with the chunk of its position rather than lost.
+    for (Entity* pEntity : pWorld->GetEntities())
+    {
+        if (pEntity->GetParent() || pEntity->IsDestroyed() || written.count(pEntity) != 0)
+            continue;
+        const glm::uvec2 chunk(Chunk::ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, table.m_vGrid));
+        writeEntity(pEntity, table.ElementOf(chunk));
+        if (rttr::type::get(*pEntity) == cameraType)
+            cameraChunk = chunk;
     }
 
     out.AddMember("CameraChunkIndex", UintPair(cameraChunk.x, cameraChunk.y, allocator), allocator);
     rapidjson::Value chunks(rapidjson::kArrayType);
     chunks.Reserve(static_cast<rapidjson::SizeType>(vRoots.size()), allocator);
-    for (uint32_t x = 0; x < grid.x; ++x)
+    for (size_t uiElement = 0; uiElement < vRoots.size(); ++uiElement)
     {
-        for (uint32_t z = 0; z < grid.y; ++z)
-        {
-            rapidjson::Value chunk(rapidjson::kObjectType);
-            chunk.AddMember("RootEntities", vRoots[x + static_cast<size_t>(z) * grid.x], allocator);
-            chunks.PushBack(chunk, allocator);
-        }
+        rapidjson::Value chunk(rapidjson::kObjectType);
+        chunk.AddMember("RootEntities", vRoots[uiElement], allocator);
+        chunks.PushBack(chunk, allocator);
     }
     out.AddMember("Chunks", chunks, allocator);
 }
@@ -244,19 +278,23 @@ bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint
                                                layout.GetMaxParticles(), chunkDimensions));
     pWorld->SetAudioSystem(new AudioSystem(pWorld));
 
+    const ChunkTableLayout table(chunkGrid);
     std::unordered_map<int, Chunk*> mChunks;
     mChunks.reserve(layout.GetRootEntityListCount());
     const rapidjson::Value emptyRoots(rapidjson::kArrayType);
     for (uint32_t i = 0; i < layout.GetRootEntityListCount(); ++i)
     {
-        const glm::uvec2 coordinates(i / chunkGrid.y, i % chunkGrid.y);
-        // The camera's chunk is built at once, from the document itself.
+        const glm::uvec2 coordinates = table.CoordinatesOfElement(i);
+        // The camera's chunk is made resident at once, its entities read from the document itself.
         const bool bCameraChunk = coordinates == layout.GetCameraChunk();
         auto* pChunk = new Chunk(pWorld, glm::ivec2(coordinates), chunkDimensions,
                                  bCameraChunk ? emptyRoots : layout.GetRootEntities(i));
         if (bCameraChunk)
+        {
+            pChunk->DecodeForLoad();
             pChunk->LoadEntities(*this, layout.GetRootEntities(i));
-        mChunks.emplace(static_cast<int>(coordinates.x + coordinates.y * chunkGrid.x), pChunk);
+        }
+        mChunks.emplace(table.KeyOf(coordinates), pChunk);
     }
     pWorld->SetChunkSystem(new ChunkSystem(pWorld, std::move(mChunks), chunkSize, chunkGrid * chunkSize));
     return true;

@@ -47,7 +47,9 @@ TEST_F(WorldTest, ANewWorldListsScriptPhysicsAudioChunkAndGetsAMainCamera)
     EXPECT_EQ(m_World.GetPhysicsSystem()->GetGridSize(), glm::vec3(256.0f, 128.0f, 256.0f));
     EXPECT_EQ(m_World.GetPhysicsSystem()->GetMaxParticles(), 150000u);
     EXPECT_EQ(m_World.GetChunkSystem()->GetWorldSize(), glm::uvec2(256, 256));
-    EXPECT_EQ(m_World.GetChunkSystem()->GetGroundTexture(), "Content/Ground.png");
+    const Voxel* pGround = m_World.GetPhysicsSystem()->GetGrid().GetVoxel(255u, 0u, 255u);
+    ASSERT_NE(pGround, nullptr) << "the grid addresses the chunk the chunk system loaded";
+    EXPECT_TRUE(pGround->IsActive());
     EXPECT_EQ(m_World.GetRenderSystem()->GetFloorTexture(), "Content/Ground.png");
     EXPECT_NE(m_Application.GetJobManager().GetJobGroup(m_World.GetJobGroup()), nullptr);
 

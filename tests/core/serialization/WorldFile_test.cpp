@@ -6,12 +6,15 @@
 
 #include "WorldFixture.h"
 #include "core/ecs/Chunk.h"
+#include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/AudioSystem.h"
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/serialization/JsonSerializer.h"
 #include "editor/EditorCamera.h"
 #include "editor/EditorWorld.h"
+#include "resources/VoxModel.h"
+#include "resources/VoxModelFrame.h"
 
 namespace
 {
@@ -149,6 +152,51 @@ TEST_F(WorldFileTest, AWorldOfSeveralChunksIsSavedReopenedAndSavedAgainUnchanged
     ASSERT_TRUE(Save(&reopened, "Worlds/Again.wld"));
     EXPECT_EQ(m_FileSystem.Contents("Worlds/Again.wld"), text);
 
+    delete pWorld;
+}
+
+TEST_F(WorldFileTest, AStaticEntityAcrossABorderIsWrittenIntoBothChunksAndReadBackOnce)
+{
+    VoxModel model("Across.vox");
+    VoxModelFrame frame;
+    frame.m_vSize = glm::vec3(8.0f, 4.0f, 4.0f);
+    frame.m_pOwner = &model;
+    World* pWorld = MakeChunkedWorld();
+    AddNamed<Camera>(*pWorld, "Eye", glm::vec3(100.0f, 5.0f, 100.0f));
+    AddNamed<Camera>(*pWorld, "Second Eye", glm::vec3(300.0f, 5.0f, 100.0f));
+    Entity* pAcross = AddNamed(*pWorld, "Across", glm::vec3(255.0f, 2.0f, 8.0f));
+    pAcross->SetStatic(true);
+    pAcross->AddComponent<VoxRenderer>()->SetModelFrame(&frame, false);
+    pWorld->PreTick();
+    ASSERT_TRUE(Save(pWorld, "Worlds/Across.wld"));
+
+    const rapidjson::Document document = Parse(m_FileSystem.Contents("Worlds/Across.wld"));
+    const rapidjson::Value& chunkData = document["World"]["ChunkData"];
+    const auto ids = [&](int element) {
+        std::vector<std::string> vNames;
+        for (const auto& entity : chunkData["Chunks"][element]["RootEntities"].GetArray())
+            vNames.push_back(std::string(entity["Name"].GetString()) + " " + std::to_string(entity["ID"].GetUint64()));
+        return vNames;
+    };
+    const std::string across = "Across " + std::to_string(pAcross->GetId());
+    // Chunk (0, 0) is element 0, chunk (1, 0) element 3; the last camera in table order names the chunk.
+    EXPECT_EQ(ids(0), (std::vector<std::string>{"Eye " + std::to_string(FindByName(*pWorld, "Eye")->GetId()), across}));
+    EXPECT_EQ(ids(3), (std::vector<std::string>{"Second Eye " + std::to_string(FindByName(*pWorld, "Second Eye")->GetId()), across}));
+    EXPECT_EQ(chunkData["CameraChunkIndex"][0].GetUint(), 1u);
+    EXPECT_EQ(chunkData["CameraChunkIndex"][1].GetUint(), 0u);
+
+    World reopened(&m_Application);
+    ASSERT_TRUE(reopened.PreLoad("Worlds/Across.wld"));
+    Chunk* pCameraChunk = reopened.GetChunkSystem()->GetChunk({1, 0});
+    EXPECT_TRUE(pCameraChunk->IsLoaded());
+    EXPECT_EQ(pCameraChunk->GetVoxels().size(), pCameraChunk->GetCellCount()) << "the camera's chunk is resident";
+    reopened.GetChunkSystem()->GetChunk({0, 0})->LoadEntities(m_Serializer);
+    reopened.PreTick();
+    int iAcross = 0;
+    for (const Entity* pEntity : reopened.GetEntities())
+        iAcross += pEntity->GetName() == "Across" ? 1 : 0;
+    EXPECT_EQ(iAcross, 1);
+    EXPECT_EQ(reopened.GetEntities().size(), 3u);
     delete pWorld;
 }
 

@@ -24,6 +24,9 @@ public:
         Chunk* m_pChunk = nullptr;
         // The chunk's place in the window (0 to 2 per axis); for an unload, the place it had.
         glm::ivec2 m_vSlot{0};
+        // A load item's decode job was queued. One whose chunk still had a job running waits for it
+        // and gets its job in a later step.
+        bool m_bStarted = false;
     };
 
     std::vector<Item> m_vItems;

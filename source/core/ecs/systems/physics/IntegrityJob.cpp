@@ -61,10 +61,23 @@ void IntegrityJob::CheckRequest(const IntegrityKeyList& request, size_t uiFirstK
     }
     for (size_t index = uiFirstKey; index < request.m_vKeys.size(); ++index)
     {
-        const glm::ivec3 cell = VoxelKeyToCell(request.m_vKeys[index]);
-        const bool bSeen = IsInside(cell) && m_Seen.Test(m_Seen.IndexOf(cell));
-        if (!IsStopped() && !bSeen)
-            CheckIntegrity(cell, request.m_vOrigin);
+        {
+            // The window may have moved since the request was made: its keys are taken to the cells
+            // of the window the fill reads, and results name cells of that window.
+            const VoxelGrid::SharedRead read(*m_pGrid);
+            const glm::vec3 origin = m_pGrid->m_vOrigin;
+            if (origin != m_vSeenOrigin)
+            {
+                m_Seen.Clear(m_SeenBox);
+                m_SeenBox = CellBox{};
+                m_vSeenOrigin = origin;
+            }
+            const glm::ivec3 shift(glm::round((request.m_vOrigin - origin) * m_pGrid->GetInverseVoxelSize()));
+            const glm::ivec3 cell = VoxelKeyToCell(request.m_vKeys[index]) + shift;
+            const bool bSeen = IsInside(cell) && m_Seen.Test(m_Seen.IndexOf(cell));
+            if (!IsStopped() && !bSeen)
+                CheckIntegrity(cell, origin);
+        }
         if (IsStopped())
         {
             // The key whose fill was cut short is checked again by the next job.

@@ -76,5 +76,7 @@ private:
     CellBitset m_Reached;
     CellBitset m_Seen;
     CellBox m_SeenBox;
+    // The grid origin the seen cells were counted from.
+    glm::vec3 m_vSeenOrigin{0.0f};
     std::vector<Run> m_vStack;
 };

@@ -1,5 +1,7 @@
 #include "core/ecs/systems/physics/PhysicsRenderLink.h"
 
+#include <utility>
+
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
 #include "core/platform/rendering/RenderContext.h"
@@ -52,6 +54,24 @@ void PhysicsRenderLink::SetColorVolume(uint32_t* puiCells, size_t uiCount)
 {
     m_puiColorCells = puiCells;
     m_uiColorCellCount = puiCells ? uiCount : 0;
+}
+
+void PhysicsRenderLink::StartRecordingEdits()
+{
+    m_vEdits.clear();
+    m_bRecordingEdits = true;
+}
+
+void PhysicsRenderLink::RecordEdit(const glm::vec3& world, uint32_t uiColor)
+{
+    if (m_bRecordingEdits)
+        m_vEdits.push_back(ColorEdit{world, uiColor});
+}
+
+std::vector<PhysicsRenderLink::ColorEdit> PhysicsRenderLink::TakeRecordedEdits()
+{
+    m_bRecordingEdits = false;
+    return std::exchange(m_vEdits, {});
 }
 
 void PhysicsRenderLink::SetParticleCount(uint32_t uiCount)

@@ -15,6 +15,13 @@ class World;
 class PhysicsRenderLink
 {
 public:
+    // A cell's new colour, by the world position of its low corner.
+    struct ColorEdit
+    {
+        glm::vec3 m_vWorld{0.0f};
+        uint32_t m_uiColor = 0;
+    };
+
     PhysicsRenderLink(World* pWorld, uint32_t uiMaxParticles);
 
     // The colour volume's cells when it holds exactly uiCellCount of them, else null: a volume set
@@ -26,6 +33,14 @@ public:
     void ClearColorChanged() { m_bColorChanged = false; }
     // Points the mirror at a volume of its own (a headless world, a test).
     void SetColorVolume(uint32_t* puiCells, size_t uiCount);
+
+    // While the chunk system fills the volume's other copy for a window move, voxel changes are kept,
+    // so that they can be written into that copy once it is current instead of being lost with the
+    // copy that was current when they happened.
+    void StartRecordingEdits();
+    void RecordEdit(const glm::vec3& world, uint32_t uiColor);
+    // Stops recording.
+    std::vector<ColorEdit> TakeRecordedEdits();
 
     // Where this step's particle records go: the render context's particle buffer, sized to the
     // particle capacity, or without one a buffer of the link's own.
@@ -48,6 +63,8 @@ private:
     uint32_t* m_puiColorCells = nullptr;
     size_t m_uiColorCellCount = 0;
     bool m_bColorChanged = false;
+    bool m_bRecordingEdits = false;
+    std::vector<ColorEdit> m_vEdits;
     // Only allocated while no render context takes the records.
     std::vector<ParticleRecord> m_vParticles;
     uint32_t m_uiParticleCount = 0;

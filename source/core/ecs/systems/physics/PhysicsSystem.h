@@ -74,10 +74,6 @@ public:
     // way and the distance it may still travel.
     bool SweepCollider(BoxCollider* pCollider, Manifold& manifold, float dt);
 
-    // Until chunks own voxel arrays, the system can own one array per window slot itself (ground
-    // layer filled) so that a world has terrain.
-    void AllocateVoxelStorage();
-
     VoxelGrid& GetGrid() { return m_Grid; }
     const VoxelGrid& GetGrid() const { return m_Grid; }
     glm::vec3 GetGridSize() const { return glm::vec3(m_Grid.GetSize()); }
@@ -160,6 +156,5 @@ private:
     // Removals seen during a step, applied when it ends.
     std::vector<Component*> m_vRemoved;
     bool m_bInStep = false;
-    std::vector<std::vector<Voxel>> m_vOwnedChunks;
     std::mt19937 m_Random{0x5eed};
 };

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kGroundColor = 0xFF323232u;
 // A particle further than this from its recorded cell (squared, in cells) has been carried by a
 // window move rather than by its flight.
 constexpr float kParticleJumpSquared = 10000.0f;
@@ -74,28 +73,6 @@ Voxel* FindFreeNeighbour(VoxelGrid& grid, const glm::ivec3& hitCell, glm::ivec3&
 }
 } // namespace
 
-void PhysicsSystem::AllocateVoxelStorage()
-{
-    const glm::uvec3 chunkSize = m_Grid.GetChunkSize();
-    const size_t uiChunkCells = static_cast<size_t>(chunkSize.x) * chunkSize.y * chunkSize.z;
-    m_vOwnedChunks.assign(m_Grid.GetSlotCount(), {});
-    for (uint32_t slot = 0; slot < m_Grid.GetSlotCount(); ++slot)
-    {
-        std::vector<Voxel>& vVoxels = m_vOwnedChunks[slot];
-        vVoxels.resize(uiChunkCells);
-        for (uint32_t z = 0; z < chunkSize.z; ++z)
-        {
-            for (uint32_t x = 0; x < chunkSize.x; ++x)
-            {
-                Voxel& ground = vVoxels[x + static_cast<size_t>(chunkSize.x) * chunkSize.y * z];
-                ground.SetActive(true);
-                ground.SetColor(kGroundColor);
-            }
-        }
-        m_Grid.SetChunk(slot, vVoxels.data(), vVoxels.size());
-    }
-}
-
 uint32_t PhysicsSystem::ReadColor(const Voxel& voxel, const glm::ivec3& cell) const
 {
     if (const uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount()))
@@ -107,6 +84,7 @@ void PhysicsSystem::RemoveVoxel(Voxel& voxel, const glm::ivec3& cell)
 {
     voxel.SetActive(false);
     voxel.SetColor(0);
+    m_RenderLink.RecordEdit(m_Grid.CellToWorld(cell), 0);
     uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount());
     if (!puiCells)
         return;
@@ -123,6 +101,7 @@ void PhysicsSystem::PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t ui
     voxel.SetColor(uiColor);
     voxel.SetActive(true);
     voxel.m_uiOwner = 0;
+    m_RenderLink.RecordEdit(m_Grid.CellToWorld(cell), uiColor);
     uint32_t* puiCells = m_RenderLink.GetColorCells(m_Grid.GetCellCount());
     if (!puiCells)
         return;

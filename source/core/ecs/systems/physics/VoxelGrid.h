@@ -6,6 +6,11 @@
 // Cell (x, y, z) lies in window slot (x / chunk size x, z / chunk size z), table entry
 // slot x + chunks along x * slot z, at index lx + chunk size x * (y + chunk size y * lz) of that
 // chunk's array. A slot without an array, and any cell beyond the table, is outside the grid.
+//
+// Workers that read voxels through the grid (the integrity job, navigation builds) hold the table
+// shared while they do; the chunk system relinks the table and moves the origin holding it
+// exclusively, so that no worker keeps an address into an array that left the window. The main
+// thread, the only writer, reads without it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,10 +18,24 @@
 #include <glm/glm.hpp>
 
 #include "core/ecs/systems/physics/Voxel.h"
+#include "core/threading/WriterPreferringLock.h"
 
 class VoxelGrid
 {
 public:
+    // A worker's read of the table, for as long as the object lives.
+    class SharedRead
+    {
+    public:
+        explicit SharedRead(const VoxelGrid& grid) : m_Grid(grid) { m_Grid.m_TableLock.LockShared(); }
+        ~SharedRead() { m_Grid.m_TableLock.UnlockShared(); }
+        SharedRead(const SharedRead&) = delete;
+        SharedRead& operator=(const SharedRead&) = delete;
+
+    private:
+        const VoxelGrid& m_Grid;
+    };
+
     VoxelGrid(const glm::vec3& gridSize, uint32_t uiVoxelSize, const glm::uvec3& chunkSize);
 
     // The window a world of the given chunk counts needs: at most three chunks per axis, so that a
@@ -54,6 +73,9 @@ public:
 
     // Links (or with null unlinks) the voxel array of window slot (slot x + chunks along x * slot z).
     void SetChunk(uint32_t uiSlot, Voxel* pVoxels, size_t uiCount);
+    // Main thread: brackets a relink and origin move that workers must not see half done.
+    void LockTableExclusive() { m_TableLock.LockExclusive(); }
+    void UnlockTableExclusive() { m_TableLock.UnlockExclusive(); }
     Voxel* GetChunkArray(uint32_t uiSlot) const;
     uint32_t GetSlotCount() const { return static_cast<uint32_t>(m_vChunkTable.size()); }
 
@@ -82,6 +104,7 @@ private:
     Voxel* Address(uint32_t x, uint32_t y, uint32_t z) const;
 
     std::vector<ChunkSlot> m_vChunkTable;
+    mutable WriterPreferringLock m_TableLock;
     uint32_t m_uiSizeX;
     uint32_t m_uiSizeY;
     uint32_t m_uiSizeZ;

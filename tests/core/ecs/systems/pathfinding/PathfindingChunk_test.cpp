@@ -7,6 +7,7 @@
 #include "core/ecs/World.h"
 #include "core/ecs/systems/pathfinding/grid/PathfindingChunk.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
+#include "support/GridChunks.h"
 
 using pathfinding::Node;
 using pathfinding::PathfindingChunk;
@@ -20,7 +21,7 @@ constexpr int32_t kOrigin = 192;
 class PathfindingChunkTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_pPhysics->AllocateVoxelStorage(); }
+    void SetUp() override { InstallGridChunks(m_World, m_pPhysics->GetGrid()); }
 
     void Fill(const glm::ivec3& low, const glm::ivec3& high)
     {

@@ -22,6 +22,7 @@
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/platform/GameTimer.h"
 #include "core/threading/JobManager.h"
+#include "support/GridChunks.h"
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
@@ -43,7 +44,7 @@ public:
         m_pPhysicsSystem = new PhysicsSystem(&*this, gridSize, 1, 1024,
                                              glm::uvec3(192, static_cast<uint32_t>(gridSize.y), 192));
         m_vSystems.push_back(m_pPhysicsSystem);
-        m_pPhysicsSystem->AllocateVoxelStorage();
+        InstallGridChunks(*this, m_pPhysicsSystem->GetGrid());
         m_iJobGroup = m_pServices->GetJobManager().CreateJobGroup();
     }
 };

@@ -13,6 +13,7 @@
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "support/PhysicsWorld.h"
+#include "support/GridChunks.h"
 
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -28,7 +29,7 @@ protected:
     {
         m_pPhysics = m_World.Install(
             new PhysicsSystem(&m_World, m_GridSize, 1, m_uiParticles, glm::uvec3(16, static_cast<uint32_t>(m_GridSize.y), 16)));
-        m_pPhysics->AllocateVoxelStorage();
+        InstallGridChunks(m_World, m_pPhysics->GetGrid());
     }
 
     Entity* AddBox(const glm::vec3& position, const glm::vec3& size, bool bBody)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GridChunks.h"
 #include "core/application/Application.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
@@ -53,7 +54,7 @@ public:
     void Build(const glm::uvec3& size)
     {
         m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(size), 1, 64, size);
-        m_pPhysicsSystem->AllocateVoxelStorage();
+        InstallGridChunks(*this, m_pPhysicsSystem->GetGrid());
         m_vSystems.push_back(m_pPhysicsSystem);
         m_pRenderSystem = new RenderSystem(this);
         m_pRenderSystem->Initialize();

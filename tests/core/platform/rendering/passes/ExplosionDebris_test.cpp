@@ -5,6 +5,7 @@
 #include "TestScene.h"
 #include "core/ecs/systems/physics/PhysicsTestSupport.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
+#include "support/GridChunks.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ TEST(ExplosionDebris, ThePhysicsStepFillsTheParticleBufferThePassDraws)
     PhysicsWorld world(&application);
     const glm::uvec3 size = context.GetVolumeSize();
     PhysicsSystem* pPhysics = world.Install(new PhysicsSystem(&world, glm::vec3(size), 1, kMaxParticles, size));
-    pPhysics->AllocateVoxelStorage();
+    InstallGridChunks(world, pPhysics->GetGrid());
     VoxelGrid& grid = pPhysics->GetGrid();
     for (int32_t z = 24; z < 30; ++z)
         for (int32_t y = 2; y < 6; ++y)

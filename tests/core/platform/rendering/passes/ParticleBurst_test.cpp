@@ -8,6 +8,7 @@
 #include "core/ecs/systems/physics/particles/BoxEmitter.h"
 #include "core/ecs/systems/physics/particles/CollisionModule.h"
 #include "core/ecs/systems/physics/particles/ParticleSystem.h"
+#include "support/GridChunks.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ TEST(ParticleBurst, ABurstOverTheFloorIsDrawnFromThePhysicsStep)
     PhysicsWorld world(&application);
     const glm::uvec3 size = context.GetVolumeSize();
     PhysicsSystem* pPhysics = world.Install(new PhysicsSystem(&world, glm::vec3(size), 1, 4096, size));
-    pPhysics->AllocateVoxelStorage();
+    InstallGridChunks(world, pPhysics->GetGrid());
     for (uint32_t z = 0; z < size.z; ++z)
         for (uint32_t x = 0; x < size.x; ++x)
             pPhysics->GetGrid().GetVoxel(x, 1, z)->SetActive(true);

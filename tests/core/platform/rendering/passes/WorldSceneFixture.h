@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <imgui.h>
 
+#include "support/GridChunks.h"
 #include "TestScene.h"
 #include "core/ecs/Camera.h"
 #include "core/ecs/Entity.h"
@@ -93,7 +94,7 @@ public:
     void Build()
     {
         m_pPhysicsSystem = new PhysicsSystem(this, glm::vec3(kGrid), 1, 4096, kGrid);
-        m_pPhysicsSystem->AllocateVoxelStorage();
+        InstallGridChunks(*this, m_pPhysicsSystem->GetGrid());
         m_vSystems.push_back(m_pPhysicsSystem);
         m_sGroundTexture = "Ground.png";
         m_pRenderSystem = new RenderSystem(this);

@@ -4,6 +4,7 @@
 
 #include "core/Assert.h"
 #include "core/ecs/systems/pathfinding/grid/ChunkGrid.h"
+#include "core/ecs/systems/physics/VoxelGrid.h"
 
 namespace pathfinding
 {
@@ -19,7 +20,10 @@ void ChunkBuilderJob::Execute()
     if (!m_pVoxelGrid)
         return;
     // The private chunk is this job's alone; only the voxel reads are shared, and those are atomic.
-    JobLifetime::RunWhileAlive(*m_pGridToken, [this]() { m_Chunk.Build(*m_pVoxelGrid, &m_vDeferredLinks); });
+    JobLifetime::RunWhileAlive(*m_pGridToken, [this]() {
+        const VoxelGrid::SharedRead read(*m_pVoxelGrid);
+        m_Chunk.Build(*m_pVoxelGrid, &m_vDeferredLinks);
+    });
 }
 
 void ChunkBuilderJob::OnFinished()

@@ -138,6 +138,25 @@ TEST_F(IntegrityResultTest, OneRequestFloodsEachClusterOnce)
     EXPECT_FALSE(pChannel->m_Results.try_dequeue(result)) << "the supported cluster and the empty cell give nothing";
 }
 
+TEST_F(IntegrityResultTest, ARequestFromAnOlderWindowIsFilledWhereItsCellsAreNow)
+{
+    // Asked while the window began one chunk further along x; the fill reads today's window, and its
+    // result names that window's cells.
+    Fill(glm::ivec3(20, 5, 5), glm::ivec3(21, 6, 5));
+    auto pChannel = std::make_shared<IntegrityChannel>();
+    IntegrityJob job(&m_pPhysics->GetGrid(), pChannel);
+    IntegrityKeyList request;
+    request.m_vOrigin = glm::vec3(16.0f, 0.0f, 0.0f);
+    request.m_vKeys = {MakeVoxelKey({4, 5, 5})};
+    job.CheckRequest(request, 0);
+
+    IntegrityKeyList result;
+    ASSERT_TRUE(pChannel->m_Results.try_dequeue(result));
+    EXPECT_EQ(result.m_vOrigin, glm::vec3(0.0f));
+    EXPECT_EQ(result.m_vKeys, (std::vector<uint64_t>{MakeVoxelKey({20, 5, 5}), MakeVoxelKey({20, 6, 5}),
+                                                     MakeVoxelKey({21, 5, 5}), MakeVoxelKey({21, 6, 5})}));
+}
+
 TEST_F(IntegrityResultTest, AResultFromAnOlderWindowOnlyReachesTheCellsItNamed)
 {
     // The job looked while the window began at x = 0; it has since moved one chunk along x.
