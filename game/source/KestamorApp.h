@@ -2,7 +2,7 @@
 #include "core/application/Application.h"
 
 // The game's program object: an application whose start hook sets up the game.
-class KestamorApp final : public Application
+class KestamorApp : public Application
 {
 protected:
     void OnInitialize() override;

@@ -1,13 +1,129 @@
 #include "humanoids/Humanoid.h"
 
+#include <cmath>
+
 #include <rttr/registration>
 
+#include "core/ecs/RttrAccessModifier.h"
+#include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
+#include "core/ecs/components/AudioPlaylist.h"
+#include "core/ecs/components/AudioSource.h"
+#include "core/ecs/components/VoxAnimator.h"
+#include "core/ecs/components/VoxRenderer.h"
+#include "core/ecs/systems/physics/BoxCollider.h"
+#include "core/ecs/systems/physics/PhysicsBody.h"
+#include "general/FlashBehavior.h"
+#include "general/ParticleCorpse.h"
+
+namespace
+{
+constexpr float kCorpseConeAngle = 45.0f;
+}
+
+Humanoid::Humanoid(World* pWorld) : Entity(pWorld) {}
+
+template <typename T>
+T* Humanoid::TakeOrAddComponent()
+{
+    if (T* pComponent = GetComponent<T>())
+        return pComponent;
+    return AddComponent<T>();
+}
+
+void Humanoid::Awake()
+{
+    m_pPhysicsBody = TakeOrAddComponent<PhysicsBody>();
+    m_pBoxCollider = TakeOrAddComponent<BoxCollider>();
+    m_pVoxRenderer = TakeOrAddComponent<VoxRenderer>();
+    m_pVoxAnimator = TakeOrAddComponent<VoxAnimator>();
+    m_pAudioSource = TakeOrAddComponent<AudioSource>();
+    m_pAudioPlaylist = TakeOrAddComponent<AudioPlaylist>();
+    m_pFlashBehavior = TakeOrAddComponent<FlashBehavior>();
+}
+
+void Humanoid::Tick(float deltaSeconds)
+{
+    Entity::Tick(deltaSeconds);
+    if (m_fDamageTimer > 0.0f)
+        m_fDamageTimer -= deltaSeconds;
+    if (!m_bCoolDown)
+        return;
+    m_fCoolDownTimer -= m_pWorld->GetDeltaTime();
+    if (m_fCoolDownTimer <= 0.0f)
+    {
+        m_fCoolDownTimer = m_fCoolDownResetTime;
+        m_bCoolDown = false;
+    }
+}
+
+bool Humanoid::TakeDamage(float fDamage, const glm::vec3& direction, float fKnockback)
+{
+    if (m_bCoolDown)
+        return false;
+    if (m_pFlashBehavior)
+        m_pFlashBehavior->Flash();
+    if (m_fDamageTimer > 0.0f)
+        return false;
+    // Damage that is not a number would leave a health that is neither alive nor dead.
+    if (!m_bImmortal && !std::isnan(fDamage))
+    {
+        m_fHealth -= fDamage;
+        if (m_fHealth < 0.0f)
+            m_fHealth = 0.0f;
+    }
+    const float fLength = glm::length(direction);
+    const glm::vec3 horizontal = fLength > 0.0f ? direction / fLength : glm::vec3(0.0f);
+    m_vDamageOffset = glm::vec3(horizontal.x * fKnockback, fKnockback, horizontal.z * fKnockback);
+    m_fDamageTimer = m_fInvincibilityTime;
+    m_bCoolDown = true;
+    if (m_pPhysicsBody)
+        m_pPhysicsBody->AddImpulse(m_vDamageOffset);
+    if (!IsAlive())
+        Die();
+    return true;
+}
+
+void Humanoid::Die()
+{
+    if (m_bDead)
+        return;
+    m_bDead = true;
+
+    auto* pCorpse = new ParticleCorpse(m_pWorld);
+    pCorpse->GetTransform()->SetPosition(m_pTransform->GetWorldPosition(), false);
+    pCorpse->GetTransform()->SetRotation(m_pTransform->GetWorldRotation(), false);
+    pCorpse->GetTransform()->SetScale(m_pTransform->GetWorldScale(), false);
+    m_pWorld->AddEntity(pCorpse);
+    if (m_pVoxRenderer)
+        pCorpse->SetVoxModelFile(m_pVoxRenderer->GetFile());
+    const glm::vec3 away = -m_vLastHitDirection;
+    pCorpse->SetBurst(away * m_vMinParticleForce, away * m_vMaxParticleForce, away, kCorpseConeAngle);
+
+    if (!m_bDestroyed)
+        Destroy();
+}
 
 RTTR_REGISTRATION
 {
     using namespace rttr;
     registration::class_<Humanoid>("Humanoid")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
-        .constructor<World*>()(policy::ctor::as_std_shared_ptr);
+        .constructor<World*>()(policy::ctor::as_std_shared_ptr)
+        .property("Damage Offset", &Humanoid::m_vDamageOffset)
+        .property("Damage Timer", &Humanoid::m_fDamageTimer)
+        .property("Damage KnockBack", &Humanoid::m_fKnockbackForce)
+        .property("CoolDown", &Humanoid::m_bCoolDown)
+        .property("CoolDown ResetTimer", &Humanoid::m_fCoolDownResetTime)
+        .property("CoolDown Timer", &Humanoid::m_fCoolDownTimer)
+        .property("Attack Offset", &Humanoid::m_vAttackOffset)
+        .property("Is Attacking?", &Humanoid::m_bAttacking)
+        .property("Attack Timer", &Humanoid::m_fAttackTimer)
+        .property("MaxAttack Timer", &Humanoid::m_fMaxAttackTimer)
+        .property("Minimal Particle Force", &Humanoid::m_vMinParticleForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Maximal Particle Force", &Humanoid::m_vMaxParticleForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Immortal", &Humanoid::m_bImmortal)
+        .property("Health", &Humanoid::GetHealth, &Humanoid::SetHealth)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .property("Max Health", &Humanoid::GetMaxHealth, &Humanoid::SetMaxHealth)(
+            metadata("RttrAccessModifier", RAM_VISIBLE));
 }

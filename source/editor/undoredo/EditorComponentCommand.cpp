@@ -1,5 +1,6 @@
 #include "editor/undoredo/EditorComponentCommand.h"
 
+#include "core/TypeTest.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
@@ -53,6 +54,9 @@ void EditorComponentCommand::AddComponent()
     Component* pMade = nullptr;
     if (m_bCreateFromType)
     {
+        // What the reflection makes of another class could not be given back.
+        if (!IsTypeDerived(m_ComponentClass, rttr::type::get<Component>()))
+            return;
         rttr::variant made = m_ComponentClass.create({pOwner});
         bool bConverted = false;
         pMade = made.is_valid() ? made.convert<Component*>(&bConverted) : nullptr;

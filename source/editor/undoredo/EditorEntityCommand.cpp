@@ -1,11 +1,11 @@
 #include "editor/undoredo/EditorEntityCommand.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
+#include "core/TypeTest.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/World.h"
@@ -42,7 +42,7 @@ std::vector<bool> ReadsNonZeroFrom(const std::string& sText)
 }
 } // namespace
 
-EditorEntityCommand::EditorEntityCommand(EntityCommandHost* pHost, bool bForward, bool bCreateFromType,
+EditorEntityCommand::EditorEntityCommand(const EntityCommandHost* pHost, bool bForward, bool bCreateFromType,
                                          bool bCreateFromClipboard, Entity* pSource, const rttr::type& entityClass,
                                          World* pWorld, Entity* pParent)
     : EditorStateCommand(bForward), m_pHost(pHost), m_Serializer(pWorld->GetServices()->GetJsonSerializer()),
@@ -57,19 +57,19 @@ EditorEntityCommand::EditorEntityCommand(EntityCommandHost* pHost, bool bForward
         m_sEntityName = pSource->GetName();
 }
 
-EditorEntityCommand* EditorEntityCommand::CreateOfType(EntityCommandHost* pHost, const rttr::type& entityClass,
+EditorEntityCommand* EditorEntityCommand::CreateOfType(const EntityCommandHost* pHost, const rttr::type& entityClass,
                                                        World* pWorld)
 {
     return new EditorEntityCommand(pHost, true, true, false, nullptr, entityClass, pWorld, nullptr);
 }
 
-EditorEntityCommand* EditorEntityCommand::CreatePaste(EntityCommandHost* pHost, Entity* pSelected)
+EditorEntityCommand* EditorEntityCommand::CreatePaste(const EntityCommandHost* pHost, Entity* pSelected)
 {
     return new EditorEntityCommand(pHost, true, false, true, pSelected, rttr::type::get(*pSelected),
                                    pSelected->GetWorld(), pSelected->GetParent());
 }
 
-EditorEntityCommand* EditorEntityCommand::CreateDestroy(EntityCommandHost* pHost, Entity* pEntity)
+EditorEntityCommand* EditorEntityCommand::CreateDestroy(const EntityCommandHost* pHost, Entity* pEntity)
 {
     return new EditorEntityCommand(pHost, false, false, false, pEntity, rttr::type::get(*pEntity),
                                    pEntity->GetWorld(), pEntity->GetParent());
@@ -88,7 +88,6 @@ std::string EditorEntityCommand::MakeUniqueName(const std::string& sName)
     if (uiStop == 0)
         return sName + "_1";
     const std::string sNumber = sName.substr(uiStop + 1);
-    errno = 0;
     const long long llValue = std::strtoll(sNumber.c_str(), nullptr, 10);
     // A number at the top of the range has no successor: it is kept and a new series starts.
     if (llValue == LLONG_MAX)
@@ -119,6 +118,9 @@ Entity* EditorEntityCommand::MakeEntity(Entity* pParent)
 {
     if (m_bCreateFromType)
     {
+        // What the reflection makes of another class could not be given back.
+        if (!IsTypeDerived(m_EntityClass, rttr::type::get<Entity>()))
+            return nullptr;
         rttr::variant made = m_EntityClass.create({m_pWorld});
         bool bConverted = false;
         Entity* pEntity = made.is_valid() ? made.convert<Entity*>(&bConverted) : nullptr;

@@ -22,13 +22,13 @@ class EditorEntityCommand : public EditorStateCommand
 public:
     // The host may be null (nothing is selected then). With a source entity, its id is the one
     // destroyed, and a paste names its copy after it.
-    EditorEntityCommand(EntityCommandHost* pHost, bool bForward, bool bCreateFromType, bool bCreateFromClipboard,
+    EditorEntityCommand(const EntityCommandHost* pHost, bool bForward, bool bCreateFromType, bool bCreateFromClipboard,
                         Entity* pSource, const rttr::type& entityClass, World* pWorld, Entity* pParent);
 
-    static EditorEntityCommand* CreateOfType(EntityCommandHost* pHost, const rttr::type& entityClass, World* pWorld);
+    static EditorEntityCommand* CreateOfType(const EntityCommandHost* pHost, const rttr::type& entityClass, World* pWorld);
     // A paste names its copy after the source and places it beside it.
-    static EditorEntityCommand* CreatePaste(EntityCommandHost* pHost, Entity* pSelected);
-    static EditorEntityCommand* CreateDestroy(EntityCommandHost* pHost, Entity* pEntity);
+    static EditorEntityCommand* CreatePaste(const EntityCommandHost* pHost, Entity* pSelected);
+    static EditorEntityCommand* CreateDestroy(const EntityCommandHost* pHost, Entity* pEntity);
 
     // The next name of a numbered series: "Entity" -> "Entity1", "Box_9" -> "Box_10", "A" -> "A_1".
     // The world's names are not consulted.
@@ -52,7 +52,7 @@ private:
     // Only an entity of the world on top: undo while a play copy is on top leaves the selection alone.
     void Select(Entity* pEntity) const;
 
-    EntityCommandHost* m_pHost;
+    const EntityCommandHost* m_pHost;
     JsonSerializer& m_Serializer;
     rttr::type m_EntityClass;
     bool m_bCreateFromType;

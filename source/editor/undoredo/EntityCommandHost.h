@@ -1,6 +1,9 @@
 #pragma once
 // What the entity commands need from the editor that pushes them: the copied entity to paste and the
-// selection to move to an entity they create. The Editor implements it.
+// selection to move to an entity they create. The Editor keeps one, made with its own two callbacks.
+#include <functional>
+#include <utility>
+
 #include <rapidjson/fwd.h>
 
 class Entity;
@@ -9,12 +12,22 @@ class EntityCommandHost
 {
 public:
     // Null while nothing has been copied.
-    virtual const rapidjson::Value* GetClipboard() const = 0;
-    virtual void SelectEntity(Entity* pEntity) = 0;
+    using ClipboardSource = std::function<const rapidjson::Value*()>;
+    using Selector = std::function<void(Entity*)>;
 
-protected:
-    EntityCommandHost() = default;
-    ~EntityCommandHost() = default;
-    EntityCommandHost(const EntityCommandHost&) = default;
-    EntityCommandHost& operator=(const EntityCommandHost&) = default;
+    EntityCommandHost(ClipboardSource clipboard, Selector select)
+        : m_Clipboard(std::move(clipboard)), m_Select(std::move(select))
+    {
+    }
+
+    const rapidjson::Value* GetClipboard() const { return m_Clipboard ? m_Clipboard() : nullptr; }
+    void SelectEntity(Entity* pEntity) const
+    {
+        if (m_Select)
+            m_Select(pEntity);
+    }
+
+private:
+    ClipboardSource m_Clipboard;
+    Selector m_Select;
 };

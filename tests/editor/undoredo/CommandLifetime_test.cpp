@@ -17,7 +17,8 @@
 namespace
 {
 // Each command kind is made for the entity "Subject" (child of "Holder", with a Marker), and its
-// effect is read back as text from whatever entity now carries the subject's id.
+// effect is read back as text from whatever entity now carries the subject's id. References point at
+// the subject itself where they can, so that a kept address would be read after it was freed.
 struct CommandKind
 {
     std::string sName;
@@ -73,13 +74,37 @@ const std::vector<CommandKind>& Kinds()
              return MarkerState(pSubject, [](Marker& marker) { return std::to_string(marker.m_iLevel); });
          }},
         {"entity reference value",
-         [](Entity* pSubject, Entity* pHolder) {
+         [](Entity* pSubject, Entity*) {
              return new EditorPropertyCommand(rttr::instance(pSubject->GetComponent<Marker>()), MarkerProperty("Target"),
-                                              pHolder);
+                                              pSubject);
          },
          [](Entity* pSubject) {
              return MarkerState(pSubject, [](Marker& marker) {
                  return marker.m_pTarget ? marker.m_pTarget->GetName() : std::string("null");
+             });
+         }},
+        {"component reference value",
+         [](Entity* pSubject, Entity*) {
+             return new EditorPropertyCommand(rttr::instance(pSubject->GetComponent<Marker>()), MarkerProperty("Anchor"),
+                                              pSubject->GetTransform());
+         },
+         [](Entity* pSubject) {
+             return MarkerState(pSubject, [](Marker& marker) {
+                 return marker.m_pAnchor ? marker.m_pAnchor->GetOwner()->GetName() : std::string("null");
+             });
+         }},
+        {"entity reference list",
+         [](Entity* pSubject, Entity* pHolder) {
+             return new EditorPropertyCommand(rttr::instance(pSubject->GetComponent<Marker>()),
+                                              MarkerProperty("Followers"),
+                                              std::vector<Entity*>{pHolder, nullptr, pSubject});
+         },
+         [](Entity* pSubject) {
+             return MarkerState(pSubject, [](Marker& marker) {
+                 std::string sNames;
+                 for (const Entity* pFollower : marker.m_vFollowers)
+                     sNames += (pFollower ? pFollower->GetName() : std::string("null")) + ";";
+                 return sNames;
              });
          }},
         {"value object field",
@@ -117,7 +142,7 @@ TEST_P(CommandLifetimeTest, ActsOnTheRecreatedObjectsAndOnNothingOnceTheyAreGone
     const std::string sAfter = kind.state(Live(uiId));
     EXPECT_NE(sAfter, sBefore);
 
-    m_History.Push(EditorEntityCommand::CreateDestroy(&m_Host, Live(uiId)));
+    m_History.Push(EditorEntityCommand::CreateDestroy(Host(), Live(uiId)));
     Frame();
     for (int iRound = 0; iRound < 2; ++iRound)
     {

@@ -24,6 +24,8 @@ RTTR_REGISTRATION
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .property("Level", &Marker::m_iLevel)
         .property("Target", &Marker::m_pTarget)
+        .property("Anchor", &Marker::m_pAnchor)
+        .property("Followers", &Marker::m_vFollowers)
         .property("Strength", &Marker::m_Strength);
     registration::class_<Badge>("Badge").constructor<Entity*>()(policy::ctor::as_raw_ptr);
 }

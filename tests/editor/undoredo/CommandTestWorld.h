@@ -1,7 +1,8 @@
 #pragma once
 // A bare application whose one world stands on top of its world stack without systems, a host that
 // records selections and holds the clipboard, and reflected test classes: a component with a plain
-// field, an entity reference and a value object, and a second component class.
+// field, entity and component references, a list of entity references and a value object, and a
+// second component class.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/application/Application.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
+#include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/WorldManager.h"
 #include "editor/undoredo/CommandHistory.h"
@@ -39,6 +41,8 @@ public:
     explicit Marker(Entity* pOwner) : Component(pOwner) {}
     int32_t m_iLevel = 1;
     Entity* m_pTarget = nullptr;
+    Transform* m_pAnchor = nullptr;
+    std::vector<Entity*> m_vFollowers;
     Strength m_Strength;
 };
 
@@ -49,15 +53,14 @@ public:
     explicit Badge(Entity* pOwner) : Component(pOwner) {}
 };
 
-class RecordingHost : public EntityCommandHost
+// Stands in for the editor's clipboard and selection.
+struct RecordingHost
 {
-public:
-    const rapidjson::Value* GetClipboard() const override { return m_bCopied ? &m_Clipboard : nullptr; }
-    void SelectEntity(Entity* pEntity) override { m_vSelected.push_back(pEntity ? pEntity->GetId() : 0); }
-
     rapidjson::Document m_Clipboard;
     bool m_bCopied = false;
     std::vector<uint64_t> m_vSelected;
+    EntityCommandHost m_Host{[this]() { return m_bCopied ? &m_Clipboard : nullptr; },
+                             [this](Entity* pEntity) { m_vSelected.push_back(pEntity ? pEntity->GetId() : 0); }};
 };
 
 class CommandTest : public ::testing::Test
@@ -88,6 +91,7 @@ protected:
     }
 
     Entity* Live(uint64_t uiId) const;
+    const EntityCommandHost* Host() const { return &m_Host.m_Host; }
     std::vector<std::string> ChildNames(const Entity* pEntity) const;
 
     Application m_Application;

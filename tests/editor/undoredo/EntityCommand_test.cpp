@@ -13,7 +13,7 @@ using EntityCommandTest = CommandTest;
 
 TEST_F(EntityCommandTest, CreateUndoRedoKeepsTheIdAndNameAndSelectsAgain)
 {
-    m_History.Push(EditorEntityCommand::CreateOfType(&m_Host, rttr::type::get<Entity>(), m_pWorld));
+    m_History.Push(EditorEntityCommand::CreateOfType(Host(), rttr::type::get<Entity>(), m_pWorld));
     auto* pCommand = static_cast<EditorEntityCommand*>(m_History.At(0));
     const uint64_t uiId = pCommand->GetEntityId();
     Entity* pCreated = Live(uiId);
@@ -34,6 +34,16 @@ TEST_F(EntityCommandTest, CreateUndoRedoKeepsTheIdAndNameAndSelectsAgain)
     EXPECT_TRUE(pBack->IsStarted());
 }
 
+TEST_F(EntityCommandTest, CreatingAClassThatIsNoEntityMakesNothing)
+{
+    m_History.Push(EditorEntityCommand::CreateOfType(Host(), rttr::type::get<Badge>(), m_pWorld));
+    m_History.Undo();
+    m_History.Redo();
+    Frame();
+    EXPECT_TRUE(m_pWorld->GetEntities().empty());
+    EXPECT_TRUE(m_Host.m_vSelected.empty());
+}
+
 TEST_F(EntityCommandTest, ADestroyedTreeComesBackWithItsIdsLastAmongItsParentsChildren)
 {
     Entity* pRoot = Add("Root");
@@ -45,7 +55,7 @@ TEST_F(EntityCommandTest, ADestroyedTreeComesBackWithItsIdsLastAmongItsParentsCh
     const std::vector<uint64_t> vIds{pBranch->GetId(), pLeafA->GetId(), pLeafB->GetId(), pTwig->GetId()};
     Frame();
 
-    m_History.Push(EditorEntityCommand::CreateDestroy(&m_Host, pBranch));
+    m_History.Push(EditorEntityCommand::CreateDestroy(Host(), pBranch));
     Frame();
     for (uint64_t uiId : vIds)
         EXPECT_EQ(Live(uiId), nullptr);
@@ -74,7 +84,7 @@ TEST_F(EntityCommandTest, UndoAndRedoInTheSameFrameFindThePendingEntity)
     Entity* pEntity = Add("Crate");
     pEntity->AddComponent<Badge>();
     const uint64_t uiId = pEntity->GetId();
-    m_History.Push(EditorEntityCommand::CreateDestroy(&m_Host, pEntity));
+    m_History.Push(EditorEntityCommand::CreateDestroy(Host(), pEntity));
     m_History.Undo();
     m_History.Redo();
     m_History.Undo();
@@ -94,7 +104,7 @@ TEST_F(EntityCommandTest, PasteBesideEnemy3GivesEnemy4AndRedoRestoresTheSameCopy
     m_Application.GetJsonSerializer().WriteEntity(pEnemy, m_Host.m_Clipboard, m_Host.m_Clipboard.GetAllocator());
     m_Host.m_bCopied = true;
 
-    m_History.Push(EditorEntityCommand::CreatePaste(&m_Host, pEnemy));
+    m_History.Push(EditorEntityCommand::CreatePaste(Host(), pEnemy));
     const uint64_t uiCopyId = static_cast<EditorEntityCommand*>(m_History.At(0))->GetEntityId();
     EXPECT_NE(uiCopyId, pEnemy->GetId());
     Frame();
@@ -119,7 +129,7 @@ TEST_F(EntityCommandTest, UndoWhileAnotherWorldIsOnTopSelectsNothing)
 {
     Entity* pEntity = Add("Crate");
     Frame();
-    m_History.Push(EditorEntityCommand::CreateDestroy(&m_Host, pEntity));
+    m_History.Push(EditorEntityCommand::CreateDestroy(Host(), pEntity));
     m_Application.GetWorldManager().PushWorld(new BareWorld(&m_Application));
     m_Application.GetWorldManager().SwapWorlds();
     m_History.Undo();
@@ -132,7 +142,7 @@ TEST_F(EntityCommandTest, ADestroyWhoseEntityIsGoneDoesNothingAndAGoneParentGive
     Entity* pParent = Add("Parent");
     Entity* pChild = Add("Child", pParent);
     Frame();
-    m_History.Push(EditorEntityCommand::CreateDestroy(&m_Host, pChild));
+    m_History.Push(EditorEntityCommand::CreateDestroy(Host(), pChild));
     m_History.Undo();
     Frame();
     pParent->Destroy();

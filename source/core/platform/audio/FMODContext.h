@@ -13,7 +13,7 @@ class Mixer;
 class Sink;
 }
 
-class FMODContext final : public AudioContext
+class FMODContext : public AudioContext
 {
 public:
     static constexpr uint32_t VOICE_COUNT = 512;

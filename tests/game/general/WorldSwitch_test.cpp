@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/ecs/World.h"
+#include "core/ecs/WorldManager.h"
+#include "core/serialization/JsonSerializer.h"
+#include "game/harness/GameHarness.h"
+#include "general/WorldSwitch.h"
+
+namespace
+{
+// Saves an empty world with one named entity under the path.
+void WriteWorld(GameHarness& harness, const std::string& sPath, const std::string& sMarker)
+{
+    std::filesystem::create_directories((harness.GetFolder() / sPath).parent_path());
+    World world(&harness.GetApplication());
+    harness.Add<Entity>(world, sMarker);
+    world.PreTick();
+    bool bSaved = false;
+    harness.GetApplication().GetJsonSerializer().SaveWorld(sPath, &world, [&bSaved](bool bResult) { bSaved = bResult; });
+    ASSERT_TRUE(bSaved) << sPath;
+}
+
+// Runs frames until the top world has the path, for at most the frame budget.
+bool RunUntilTopIs(GameHarness& harness, const std::string& sPath, int iFrames = 120)
+{
+    for (int frame = 0; frame < iFrames; ++frame)
+    {
+        if (harness.GetTopWorld() && harness.GetTopWorld()->GetPath() == sPath)
+            return true;
+        harness.RunFrames(1);
+    }
+    return false;
+}
+
+struct LoadCase
+{
+    const char* m_szLabel;
+    bool m_bAsync;
+};
+
+TEST(WorldSwitchTest, LoadWorldReplacesTheTopWorldAtOnceOrOnAWorker)
+{
+    for (const LoadCase& testCase : {LoadCase{"at once", false}, LoadCase{"on a worker", true}})
+    {
+        SCOPED_TRACE(testCase.m_szLabel);
+        GameHarness harness;
+        WriteWorld(harness, "Content/Worlds/Level.wld", "Marker");
+        World* pLevel = harness.StartLevel({});
+        WorldSwitch::LoadWorld(pLevel, "Content/Worlds/Level.wld", testCase.m_bAsync, false);
+        ASSERT_TRUE(RunUntilTopIs(harness, "Content/Worlds/Level.wld"));
+        EXPECT_EQ(harness.GetApplication().GetWorldManager().GetWorlds().size(), 1u);
+        EXPECT_FALSE(harness.GetApplication().IsQuitRequested());
+    }
+}
+
+TEST(WorldSwitchTest, BehindTheLoadingScreenTheTargetFollowsOnAWorkerAtFullView)
+{
+    GameHarness harness;
+    WriteWorld(harness, WorldSwitch::kLoadingScreenPath, "Loading");
+    WriteWorld(harness, "Content/Worlds/Level.wld", "Marker");
+    World* pLevel = harness.StartLevel({});
+    const size_t uiSubscribers = harness.GetApplication().GetWorldManager().OnWorldAdded.GetSubscriberCount();
+    WorldSwitch::LoadWorld(pLevel, "Content/Worlds/Level.wld", false, true);
+    harness.RunFrames(1);
+    ASSERT_NE(harness.GetTopWorld(), nullptr);
+    EXPECT_EQ(harness.GetTopWorld()->GetPath(), WorldSwitch::kLoadingScreenPath);
+    EXPECT_EQ(harness.GetFade(), 1.0f);
+    ASSERT_TRUE(RunUntilTopIs(harness, "Content/Worlds/Level.wld"));
+    EXPECT_NE(harness.GetTopWorld()->FindEntity("Marker"), nullptr);
+    EXPECT_EQ(harness.GetApplication().GetWorldManager().OnWorldAdded.GetSubscriberCount(), uiSubscribers)
+        << "the deferred open removed itself";
+}
+
+TEST(WorldSwitchTest, AnEmptyPathEndsTheProgram)
+{
+    GameHarness harness;
+    World* pLevel = harness.StartLevel({});
+    WorldSwitch::LoadWorld(pLevel, "", false, false);
+    EXPECT_TRUE(harness.GetApplication().IsQuitRequested());
+}
+} // namespace
