@@ -150,7 +150,7 @@ void Editor::OnPasteAction()
     if (!pWorld || m_pSelectedEntity->GetWorld() != pWorld)
         return;
     // The command selects what it creates.
-    pWorld->GetHistory().Push(EditorEntityCommand::CreatePaste(this, m_pSelectedEntity));
+    pWorld->GetHistory().Push(EditorEntityCommand::CreatePaste(&m_CommandHost, m_pSelectedEntity));
 }
 
 void Editor::OnUndoAction()

@@ -53,7 +53,7 @@ enum GizmoMode : uint32_t
     GM_WORLD = 1,
 };
 
-class Editor : public EntityCommandHost
+class Editor
 {
 public:
     Editor();
@@ -68,7 +68,7 @@ public:
     void Render(float deltaSeconds);
 
     // ---- Selection and clipboard ---------------------------------------------------------------
-    void SelectEntity(Entity* pEntity) override;
+    void SelectEntity(Entity* pEntity);
     void ClearSelection();
     Entity* GetSelectedEntity() const { return m_pSelectedEntity; }
     // Neither acts while an ImGui item is active. A paste creates the copied entity beside the
@@ -77,7 +77,7 @@ public:
     void OnPasteAction();
     bool IsClipboardValid() const { return m_bClipboardValid; }
     const rapidjson::Document& GetClipboardDocument() const { return m_ClipboardDocument; }
-    const rapidjson::Value* GetClipboard() const override { return m_bClipboardValid ? &m_ClipboardDocument : nullptr; }
+    const rapidjson::Value* GetClipboard() const { return m_bClipboardValid ? &m_ClipboardDocument : nullptr; }
     // On the edit world's history, also while a play copy is on top.
     void OnUndoAction();
     void OnRedoAction();
@@ -214,6 +214,9 @@ private:
     Entity* m_pSelectedEntity = nullptr;
     bool m_bClipboardValid = false;
     rapidjson::Document m_ClipboardDocument;
+    // What the entity commands reach of the editor: the clipboard to paste and the selection.
+    EntityCommandHost m_CommandHost{[this]() { return GetClipboard(); },
+                                    [this](Entity* pEntity) { SelectEntity(pEntity); }};
     RenderContext* m_pRenderContext = nullptr;
     std::unordered_map<std::string, TextureReference*> m_mSprites;
     std::unordered_map<std::string, EditorImageButton*, NameHash> m_mImageButtons;
