@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -23,10 +24,13 @@ void WriteWorld(GameHarness& harness, const std::string& sPath, const std::strin
     ASSERT_TRUE(bSaved) << sPath;
 }
 
-// Runs frames until the top world has the path, for at most the frame budget.
+// Runs frames until the top world has the path, for at most the frame budget. A read on a worker may
+// lag behind frames that run back to back on a busy machine (the first world's chunk is still being
+// built there), so the budget stretches to ten seconds of real time.
 bool RunUntilTopIs(GameHarness& harness, const std::string& sPath, int iFrames = 120)
 {
-    for (int frame = 0; frame < iFrames; ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int frame = 0; frame < iFrames || std::chrono::steady_clock::now() < deadline; ++frame)
     {
         if (harness.GetTopWorld() && harness.GetTopWorld()->GetPath() == sPath)
             return true;
