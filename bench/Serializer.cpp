@@ -43,9 +43,7 @@ public:
         m_Application.GetJsonSerializer().SetFileSystem(&m_FileSystem);
         BuildWorld();
         m_Application.GetJsonSerializer().SaveWorld(m_sPath, m_pWorld, [](bool) {});
-        rapidjson::Document document;
-        m_Application.GetJsonSerializer().WriteWorld(m_pWorld, document);
-        m_sText = JsonSerializer::ToCompactText(document);
+        m_sText = m_Application.GetJsonSerializer().WriteWorldText(m_pWorld);
     }
     ~SerializerBench()
     {
@@ -126,9 +124,7 @@ void BM_SaveWorldToMemory(benchmark::State& state)
     for (auto _ : state)
     {
         auto start = Clock::now();
-        rapidjson::Document document;
-        bench.m_Application.GetJsonSerializer().WriteWorld(bench.m_pWorld, document);
-        const std::string text = JsonSerializer::ToCompactText(document);
+        const std::string text = bench.m_Application.GetJsonSerializer().WriteWorldText(bench.m_pWorld);
         const double dStep = Seconds(start);
         if (text != bench.m_sText)
             state.SkipWithError("the text differs from the saved file");

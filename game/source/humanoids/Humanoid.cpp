@@ -72,16 +72,33 @@ bool Humanoid::TakeDamage(float fDamage, const glm::vec3& direction, float fKnoc
         if (m_fHealth < 0.0f)
             m_fHealth = 0.0f;
     }
-    const float fLength = glm::length(direction);
-    const glm::vec3 horizontal = fLength > 0.0f ? direction / fLength : glm::vec3(0.0f);
-    m_vDamageOffset = glm::vec3(horizontal.x * fKnockback, fKnockback, horizontal.z * fKnockback);
     m_fDamageTimer = m_fInvincibilityTime;
     m_bCoolDown = true;
-    if (m_pPhysicsBody)
-        m_pPhysicsBody->AddImpulse(m_vDamageOffset);
+    ApplyKnockback(direction, fKnockback);
     if (!IsAlive())
         Die();
     return true;
+}
+
+ParticleCorpse* Humanoid::SpawnCorpse()
+{
+    auto* pCorpse = new ParticleCorpse(m_pWorld);
+    pCorpse->GetTransform()->SetPosition(m_pTransform->GetWorldPosition(), false);
+    pCorpse->GetTransform()->SetRotation(m_pTransform->GetWorldRotation(), false);
+    pCorpse->GetTransform()->SetScale(m_pTransform->GetWorldScale(), false);
+    m_pWorld->AddEntity(pCorpse);
+    if (m_pVoxRenderer)
+        pCorpse->SetVoxModelFile(m_pVoxRenderer->GetFile());
+    return pCorpse;
+}
+
+void Humanoid::ApplyKnockback(const glm::vec3& direction, float fKnockback)
+{
+    const float fLength = glm::length(direction);
+    const glm::vec3 horizontal = fLength > 0.0f ? direction / fLength : glm::vec3(0.0f);
+    m_vDamageOffset = glm::vec3(horizontal.x * fKnockback, fKnockback, horizontal.z * fKnockback);
+    if (m_pPhysicsBody)
+        m_pPhysicsBody->AddImpulse(m_vDamageOffset);
 }
 
 void Humanoid::Die()
@@ -90,13 +107,7 @@ void Humanoid::Die()
         return;
     m_bDead = true;
 
-    auto* pCorpse = new ParticleCorpse(m_pWorld);
-    pCorpse->GetTransform()->SetPosition(m_pTransform->GetWorldPosition(), false);
-    pCorpse->GetTransform()->SetRotation(m_pTransform->GetWorldRotation(), false);
-    pCorpse->GetTransform()->SetScale(m_pTransform->GetWorldScale(), false);
-    m_pWorld->AddEntity(pCorpse);
-    if (m_pVoxRenderer)
-        pCorpse->SetVoxModelFile(m_pVoxRenderer->GetFile());
+    ParticleCorpse* pCorpse = SpawnCorpse();
     const glm::vec3 away = -m_vLastHitDirection;
     pCorpse->SetBurst(away * m_vMinParticleForce, away * m_vMaxParticleForce, away, kCorpseConeAngle);
 

@@ -11,6 +11,7 @@ class AudioSource;
 class BoxCollider;
 class FlashBehavior;
 class GameManager;
+class ParticleCorpse;
 class PhysicsBody;
 class VoxAnimator;
 class VoxRenderer;
@@ -68,6 +69,13 @@ public:
     RTTR_REGISTRATION_FRIEND
 
 protected:
+    // Stores the knock-back of a hit as the damage offset and gives it to the body: along the hit's
+    // normalised direction, always upward by the knockback; a direction without length knocks straight up.
+    void ApplyKnockback(const glm::vec3& direction, float fKnockback);
+    // A particle corpse of the character's model where the character stands, added to the world; its
+    // burst is the caller's to set.
+    ParticleCorpse* SpawnCorpse();
+
     glm::vec3 m_vLastHitDirection{0.0f};
     glm::vec3 m_vMinParticleForce{5.0f, 1.0f, 5.0f};
     glm::vec3 m_vMaxParticleForce{15.0f, 1.0f, 15.0f};

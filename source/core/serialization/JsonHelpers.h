@@ -32,12 +32,61 @@ inline rapidjson::Value::ConstMemberIterator FindMemberByName(const rapidjson::V
     return object.FindMember(key);
 }
 
-inline const rapidjson::Value* FindMemberValue(const rapidjson::Value& object, const char* szName)
+// Compared in line: member names are short, and a call per name costs more than the comparison.
+inline bool NameIs(const rapidjson::Value& name, const char* pText, size_t length)
+{
+    if (name.GetStringLength() != length)
+        return false;
+    const char* pName = name.GetString();
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (pName[i] != pText[i])
+            return false;
+    }
+    return true;
+}
+
+// The first member of the name, as the library's own look-up finds it.
+inline const rapidjson::Value* FindMemberValue(const rapidjson::Value& object, const char* pName, size_t length)
 {
     if (!object.IsObject())
         return nullptr;
-    const auto member = object.FindMember(szName);
-    return member == object.MemberEnd() ? nullptr : &member->value;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member)
+    {
+        if (NameIs(member->name, pName, length))
+            return &member->value;
+    }
+    return nullptr;
+}
+
+template <size_t N>
+const rapidjson::Value* FindMemberValue(const rapidjson::Value& object, const char (&szName)[N])
+{
+    return FindMemberValue(object, szName, N - 1);
+}
+
+// The one value the write makes as events into a document, built in the allocator; the output stays
+// as it was when the write made none.
+template <typename Write>
+bool BuildValue(rapidjson::Value& out, JsonAllocator& allocator, const Write& write)
+{
+    rapidjson::Document builder(&allocator);
+    bool bWritten = false;
+    auto generator = [&](rapidjson::Document& target) {
+        bWritten = write(target);
+        return bWritten;
+    };
+    builder.Populate(generator);
+    if (bWritten)
+        out = static_cast<rapidjson::Value&>(builder);
+    return bWritten;
+}
+
+// A key the program's own text names, which outlives every document: a document may refer to it.
+template <typename Handler, size_t N>
+void WriteKeyLiteral(Handler& handler, const char (&szKey)[N])
+{
+    handler.Key(szKey, static_cast<rapidjson::SizeType>(N - 1), false);
 }
 
 inline rttr::variant Unwrapped(const rttr::variant& element)

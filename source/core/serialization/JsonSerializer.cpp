@@ -1,9 +1,5 @@
 #include "core/serialization/JsonSerializer.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -161,52 +157,28 @@ std::string JsonSerializer::ToIndentedText(const rapidjson::Value& value)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-bool JsonSerializer::ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument)
+bool JsonSerializer::ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument,
+                               uint32_t* pOutDepth)
 {
     std::string reason;
     size_t offset = 0;
-    if (JsonTextParser::Parse(text, outDocument, reason, offset))
+    uint32_t uiDepth = 0;
+    const bool bParsed = JsonTextParser::Parse(text, outDocument, reason, offset, uiDepth);
+    if (pOutDepth)
+        *pOutDepth = uiDepth;
+    if (bParsed)
         return true;
     LogError("Failed to parse JSON in " + sourceName + ": " + reason + " (offset " + std::to_string(offset) + ")");
     return false;
 }
 
-namespace
-{
-uint32_t NestingDepth(const rapidjson::Value& root)
-{
-    uint32_t uiDeepest = 0;
-    std::vector<std::pair<const rapidjson::Value*, uint32_t>> vStack{{&root, 1}};
-    while (!vStack.empty())
-    {
-        const auto [pValue, uiDepth] = vStack.back();
-        vStack.pop_back();
-        uiDeepest = std::max(uiDeepest, uiDepth);
-        if (uiDeepest > JsonSerializer::MaxDocumentDepth)
-            return uiDeepest;
-        if (pValue->IsArray())
-        {
-            for (const rapidjson::Value& element : pValue->GetArray())
-                if (element.IsArray() || element.IsObject())
-                    vStack.emplace_back(&element, uiDepth + 1);
-        }
-        else if (pValue->IsObject())
-        {
-            for (const auto& member : pValue->GetObject())
-                if (member.value.IsArray() || member.value.IsObject())
-                    vStack.emplace_back(&member.value, uiDepth + 1);
-        }
-    }
-    return uiDeepest;
-}
-} // namespace
-
 bool JsonSerializer::ParseDocument(const std::string& text, const std::string& sourceName,
                                    rapidjson::Document& outDocument)
 {
-    if (!ParseText(text, sourceName, outDocument))
+    uint32_t uiDepth = 0;
+    if (!ParseText(text, sourceName, outDocument, &uiDepth))
         return false;
-    if (NestingDepth(outDocument) <= MaxDocumentDepth)
+    if (uiDepth <= MaxDocumentDepth)
         return true;
     LogError("Document nested deeper than " + std::to_string(MaxDocumentDepth) + " levels refused: " + sourceName);
     outDocument.SetNull();

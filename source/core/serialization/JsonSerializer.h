@@ -19,6 +19,8 @@
 #include <rapidjson/document.h>
 #include <rttr/type>
 
+#include "core/serialization/PropertyTable.h"
+
 class BaseSettings;
 class Component;
 class Entity;
@@ -69,6 +71,9 @@ public:
                       rttr::instance holder);
     // Each public property of the type that has a member of its label in the object.
     void ReadProperties(World* pWorld, const rapidjson::Value& object, rttr::instance holder, const rttr::type& type);
+    // One property of a table from its member's value.
+    void ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry,
+                   const rttr::instance& holder);
     // The output stays empty when no form applies.
     void ReadValue(World* pWorld, rttr::instance holder, rttr::variant& out, const rapidjson::Value& json,
                    const rttr::property& property, const rttr::type& declaredType);
@@ -121,8 +126,8 @@ public:
     // The callback is called once, before the call returns, with true only when the whole file is in
     // place under the path; a failed save leaves the previous file as it was.
     void SaveWorld(const std::string& path, World* pWorld, const std::function<void(bool)>& callback);
-    bool WriteWorld(World* pWorld, rapidjson::Document& document);
-    void WriteChunkData(World* pWorld, rapidjson::Value& out, const glm::uvec2& chunkSize, JsonAllocator& allocator);
+    // The world file's text, written as it is built.
+    std::string WriteWorldText(World* pWorld);
     // Reads the file into a world without systems; false (logged, unless the path was refused or the
     // file could not be opened) leaves the world without anything built.
     bool LoadWorld(World* pWorld, const std::string& path);
@@ -135,8 +140,10 @@ public:
     // ---- Text ---------------------------------------------------------------------------------
     static std::string ToCompactText(const rapidjson::Value& value);
     static std::string ToIndentedText(const rapidjson::Value& value);
-    // Parses with the text's explicit length; logs and returns false when it is no JSON.
-    bool ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument);
+    // Parses with the text's explicit length; logs and returns false when it is no JSON. The depth, when
+    // asked for, is the deepest nesting of arrays and objects the parse met.
+    bool ParseText(const std::string& text, const std::string& sourceName, rapidjson::Document& outDocument,
+                   uint32_t* pOutDepth = nullptr);
 
     // ParseText for entity, prefab and world documents, which are also refused when nested deeper
     // than any document the engine writes: their readers and copies recurse along the nesting.
@@ -152,6 +159,9 @@ private:
 
     Entity* ReadEntityTree(const rapidjson::Value& json, World* pWorld, IdRemap* pRemap, Entity* pParent,
                            uint32_t depth);
+    // ReadComponent once the object's class is known.
+    Component* ReadComponentOfClass(World* pWorld, const rapidjson::Value& json, Entity* pOwner,
+                                    const rttr::type& componentType);
     void RecordReference(World* pWorld, const rttr::instance& holder, const rttr::property& property,
                          const rttr::type& declaredType, int64_t storedId, int32_t index);
     // The path's extension (the text after its last dot, the whole path without one) is exactly this.
@@ -162,8 +172,24 @@ private:
     bool LoadObjectInstance(rttr::instance object, const std::string& path, ObjectLoadResult* pOutResult);
     bool SaveObjectInstance(const rttr::instance& object, const std::string& path);
 
-    void WriteSequential(const rttr::variant& value, rapidjson::Value& out, JsonAllocator& allocator);
-    void WriteAssociative(const rttr::variant& value, rapidjson::Value& out, JsonAllocator& allocator);
+    // Writing is one set of event writers for both forms: straight into text (world files) and into a
+    // document (the calls above that fill a value). A value writer returns false, having written
+    // nothing, when no form applies; the property writers return the number of members written.
+    template <typename Handler>
+    bool WriteValueTo(const rttr::variant& value, Handler& handler);
+    template <typename Handler>
+    void WriteObjectTo(const rttr::variant& value, const rttr::type& type, Handler& handler);
+    template <typename Handler>
+    void WriteSequentialTo(const rttr::variant& value, Handler& handler);
+    template <typename Handler>
+    void WriteAssociativeTo(const rttr::variant& value, Handler& handler);
+    template <typename Handler>
+    rapidjson::SizeType WritePropertiesTo(const rttr::instance& holder, const rttr::type& type, Handler& handler);
+    template <typename Handler>
+    void WriteEntityTo(Entity* pEntity, Handler& handler);
+    template <typename Handler>
+    void WriteComponentTo(Component* pComponent, Handler& handler);
+    void WriteChunkDataTo(World* pWorld, ValueCodecs::TextWriter& writer);
     bool ReadMapKey(World* pWorld, rttr::instance holder, const rapidjson::Value& name, const rttr::property& property,
                     const rttr::type& keyType, rttr::variant& outKey);
 

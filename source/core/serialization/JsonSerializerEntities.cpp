@@ -1,6 +1,7 @@
 #include "core/serialization/JsonSerializer.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Settings.h"
@@ -59,70 +60,116 @@ bool ComponentOfTarget(Entity* pTarget, const rttr::type& pointerType, const rtt
 }
 
 
-// An object of the class the name gives, built with the argument, when that class is a Base class;
-// null otherwise, logged unless no class has the name. Only an object handed over as a raw pointer
-// may be owned by its world or its owner. The class found is left in outType.
-template <typename Base, typename Argument>
-Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
-                  const std::string& kind, const std::string& builtWith, rttr::type& outType)
+// The constructor that building an object of the class with one argument of this type would pick,
+// looked up once per class and thread.
+template <typename Argument>
+const rttr::constructor& ConstructorOf(const rttr::type& type)
 {
-    const std::string typeName(name.GetString(), name.GetStringLength());
-    const rttr::type type = rttr::type::get_by_name(typeName);
+    thread_local std::unordered_map<rttr::type, rttr::constructor> constructors;
+    const auto found = constructors.find(type);
+    if (found != constructors.end())
+        return found->second;
+    return constructors.emplace(type, type.get_constructor({rttr::type::get<Argument>()})).first->second;
+}
+
+// An object of the class, built with the argument, when that class is a Base class; null otherwise,
+// logged unless the class is not valid. Only an object handed over as a raw pointer may be owned by
+// its world or its owner. The class is left in outType.
+template <typename Base, typename Argument>
+Base* CreateOfClass(const JsonSerializer& serializer, const rttr::type& type, Argument argument,
+                    const std::string& kind, const std::string& builtWith, rttr::type& outType)
+{
     if (!type.is_valid())
         return nullptr;
-    const std::string kindName = kind.substr(kind.find(' ') + 1);
+    const rttr::string_view typeName = type.get_name();
     if (!IsClassOrDerived(type, outType))
     {
-        serializer.LogError("Skipped " + kind + " whose class is no " + kindName + " class: " + typeName);
+        serializer.LogError("Skipped " + kind + " whose class is no " + kind.substr(kind.find(' ') + 1) +
+                            " class: " + typeName.to_string());
         return nullptr;
     }
-    rttr::variant created = type.create({argument});
+    const rttr::constructor& constructor = ConstructorOf<Argument>(type);
+    rttr::variant created = constructor.is_valid() ? constructor.invoke(argument) : rttr::variant();
     bool bConverted = false;
     Base* pObject = created.is_valid() && created.get_type().is_pointer() && !created.get_type().is_wrapper()
                         ? created.convert<Base*>(&bConverted)
                         : nullptr;
     if (!bConverted || !pObject)
     {
-        serializer.LogError("Skipped " + kind + " whose class cannot be built with " + builtWith + ": " + typeName);
+        serializer.LogError("Skipped " + kind + " whose class cannot be built with " + builtWith + ": " +
+                            typeName.to_string());
         return nullptr;
     }
     outType = type;
     return pObject;
 }
+
+// CreateOfClass of the class the name gives.
+template <typename Base, typename Argument>
+Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
+                  const std::string& kind, const std::string& builtWith, rttr::type& outType)
+{
+    const rttr::string_view typeName(name.GetString(), name.GetStringLength());
+    return CreateOfClass<Base>(serializer, rttr::type::get_by_name(typeName), argument, kind, builtWith, outType);
+}
+
+// The class name member that opens an entity or component object.
+template <typename Handler, size_t N>
+void WriteTypeName(Handler& handler, const char (&szKey)[N], const rttr::type& type)
+{
+    WriteKeyLiteral(handler, szKey);
+    const rttr::string_view name = type.get_name();
+    handler.String(name.empty() ? "" : name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+}
 } // namespace
 
 void JsonSerializer::WriteEntity(Entity* pEntity, rapidjson::Value& out, JsonAllocator& allocator)
 {
-    out.SetObject();
-    const rttr::type type = rttr::type::get(*pEntity);
-    out.AddMember("EntityType", MakeString(type.get_name(), allocator), allocator);
-    WriteProperties(out, rttr::instance(pEntity), type, allocator);
-
-    const auto arrayOf = [&allocator](const auto& items, const auto& write) {
-        rapidjson::Value array(rapidjson::kArrayType);
-        for (auto* pItem : items)
-        {
-            rapidjson::Value item;
-            write(pItem, item);
-            array.PushBack(item, allocator);
-        }
-        return array;
-    };
-    const auto writeComponent = [&](Component* pComponent, rapidjson::Value& item) {
-        WriteComponent(pComponent, item, allocator);
-    };
-    const auto writeChild = [&](Entity* pChild, rapidjson::Value& item) { WriteEntity(pChild, item, allocator); };
-    out.AddMember("Components", arrayOf(pEntity->GetComponents(), writeComponent), allocator);
-    out.AddMember("Children", arrayOf(pEntity->GetChildren(), writeChild), allocator);
+    BuildValue(out, allocator, [&](rapidjson::Document& builder) {
+        WriteEntityTo(pEntity, builder);
+        return true;
+    });
 }
 
 void JsonSerializer::WriteComponent(Component* pComponent, rapidjson::Value& out, JsonAllocator& allocator)
 {
-    out.SetObject();
-    const rttr::type type = rttr::type::get(*pComponent);
-    out.AddMember("ComponentType", MakeString(type.get_name(), allocator), allocator);
-    WriteProperties(out, rttr::instance(pComponent), type, allocator);
+    BuildValue(out, allocator, [&](rapidjson::Document& builder) {
+        WriteComponentTo(pComponent, builder);
+        return true;
+    });
 }
+
+template <typename Handler>
+void JsonSerializer::WriteEntityTo(Entity* pEntity, Handler& handler)
+{
+    handler.StartObject();
+    const rttr::type type = rttr::type::get(*pEntity);
+    WriteTypeName(handler, "EntityType", type);
+    const rapidjson::SizeType uiProperties = WritePropertiesTo(rttr::instance(pEntity), type, handler);
+
+    WriteKeyLiteral(handler, "Components");
+    handler.StartArray();
+    for (Component* pComponent : pEntity->GetComponents())
+        WriteComponentTo(pComponent, handler);
+    handler.EndArray(static_cast<rapidjson::SizeType>(pEntity->GetComponents().size()));
+    WriteKeyLiteral(handler, "Children");
+    handler.StartArray();
+    for (Entity* pChild : pEntity->GetChildren())
+        WriteEntityTo(pChild, handler);
+    handler.EndArray(static_cast<rapidjson::SizeType>(pEntity->GetChildren().size()));
+    handler.EndObject(uiProperties + 3);
+}
+
+template <typename Handler>
+void JsonSerializer::WriteComponentTo(Component* pComponent, Handler& handler)
+{
+    handler.StartObject();
+    const rttr::type type = rttr::type::get(*pComponent);
+    WriteTypeName(handler, "ComponentType", type);
+    handler.EndObject(WritePropertiesTo(rttr::instance(pComponent), type, handler) + 1);
+}
+
+template void JsonSerializer::WriteEntityTo(Entity*, ValueCodecs::TextWriter&);
 
 Entity* JsonSerializer::ReadEntity(const rapidjson::Value& json, World* pWorld, bool bRemapIds, Entity* pParent)
 {
@@ -165,19 +212,17 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
     if (pParent)
         pEntity->SetParent(pParent);
 
-    for (const rttr::property& property : type.get_properties())
-    {
-        const auto member = FindMemberByName(json, property.get_name());
-        if (pRemap && property.get_name() == "ID")
+    const rttr::instance holder(pEntity);
+    PropertyTable::Of(type).ForEachMember(json, [&](const PropertyTable::Entry& entry, const rapidjson::Value& value) {
+        if (pRemap && entry.m_Name == "ID")
         {
             // The first mapping of a stored id wins, so that duplicates inside one tree stay stable.
-            if (member != json.MemberEnd() && member->value.IsUint64())
-                pRemap->emplace(member->value.GetUint64(), pEntity->GetId());
-            continue;
+            if (value.IsUint64())
+                pRemap->emplace(value.GetUint64(), pEntity->GetId());
+            return;
         }
-        if (member != json.MemberEnd())
-            ReadProperty(pWorld, member->value, property, rttr::instance(pEntity));
-    }
+        ReadEntry(pWorld, value, entry, holder);
+    });
 
     const rapidjson::Value* pComponents = FindMemberValue(json, "Components");
     if (pComponents && pComponents->IsArray())
@@ -202,7 +247,7 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
                 continue;
             }
             const size_t uiRecordsBefore = pWorld ? pWorld->GetPendingReferences().size() : 0;
-            Component* pComponent = ReadComponent(pWorld, item, pEntity);
+            Component* pComponent = ReadComponentOfClass(pWorld, item, pEntity, componentType);
             if (pComponent && !pEntity->AddComponent(pComponent) && pWorld)
                 pWorld->GetPendingReferences().resize(uiRecordsBefore);
         }
@@ -222,8 +267,15 @@ Component* JsonSerializer::ReadComponent(World* pWorld, const rapidjson::Value& 
     const rapidjson::Value* pTypeName = FindMemberValue(json, "ComponentType");
     if (!pTypeName || !pTypeName->IsString() || !pOwner)
         return nullptr;
+    const rttr::string_view typeName(pTypeName->GetString(), pTypeName->GetStringLength());
+    return ReadComponentOfClass(pWorld, json, pOwner, rttr::type::get_by_name(typeName));
+}
+
+Component* JsonSerializer::ReadComponentOfClass(World* pWorld, const rapidjson::Value& json, Entity* pOwner,
+                                                const rttr::type& componentType)
+{
     rttr::type type = rttr::type::get<Component>();
-    Component* pComponent = CreateNamed<Component>(*this, *pTypeName, pOwner, "a component", "an owner", type);
+    Component* pComponent = CreateOfClass<Component>(*this, componentType, pOwner, "a component", "an owner", type);
     if (!pComponent)
         return nullptr;
     ReadProperties(pWorld, json, rttr::instance(pComponent), type);

@@ -128,82 +128,108 @@ void ReleaseNewPairs(const rttr::variant& readMap, const rttr::variant& previous
 
 // ---- Writing -------------------------------------------------------------------------------------
 
+namespace
+{
+// The reflection's own text outlives every document, so a document may refer to it.
+template <typename Handler>
+void WriteKey(Handler& handler, rttr::string_view name)
+{
+    handler.Key(name.empty() ? "" : name.data(), static_cast<rapidjson::SizeType>(name.size()), false);
+}
+} // namespace
+
 void JsonSerializer::WriteValue(const rttr::variant& value, rapidjson::Value& out, JsonAllocator& allocator)
+{
+    BuildValue(out, allocator, [&](rapidjson::Document& builder) { return WriteValueTo(value, builder); });
+}
+
+template <typename Handler>
+bool JsonSerializer::WriteValueTo(const rttr::variant& value, Handler& handler)
 {
     const rttr::type type = value.get_type();
     if (!type.is_valid())
-        return;
+        return false;
 
     if (const ValueCodecs::Codec* pCodec = ValueCodecs::Find(type))
-        pCodec->m_pWrite(value, out, allocator);
+        pCodec->Write(value, handler);
     else if (type.is_pointer() && IsClassOrDerived(type, rttr::type::get<Entity>()))
     {
         const Entity* pEntity = PointedObject<Entity>(value);
-        out.SetInt64(pEntity ? static_cast<int64_t>(pEntity->GetId()) : -1);
+        handler.Int64(pEntity ? static_cast<int64_t>(pEntity->GetId()) : -1);
     }
     else if (type.is_pointer() && IsClassOrDerived(type, rttr::type::get<Component>()))
     {
         // A component is found again through its owner, so only the owner's id is stored.
         const Component* pComponent = PointedObject<Component>(value);
         const Entity* pOwner = pComponent ? pComponent->GetOwner() : nullptr;
-        out.SetInt64(pOwner ? static_cast<int64_t>(pOwner->GetId()) : -1);
+        handler.Int64(pOwner ? static_cast<int64_t>(pOwner->GetId()) : -1);
     }
     else if (!type.is_pointer() && IsClassOrDerived(type, rttr::type::get<VClass>()))
-    {
-        out.SetObject();
-        WriteProperties(out, rttr::instance(value), type, allocator);
-    }
+        WriteObjectTo(value, type, handler);
     else if (type.is_enumeration())
     {
-        out = MakeString(type.get_enumeration().value_to_name(value), allocator);
+        const rttr::string_view name = type.get_enumeration().value_to_name(value);
+        handler.String(name.empty() ? "" : name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
     }
     else if (type.is_associative_container())
-        WriteAssociative(value, out, allocator);
+        WriteAssociativeTo(value, handler);
     else if (type.is_sequential_container())
-        WriteSequential(value, out, allocator);
+        WriteSequentialTo(value, handler);
     else if (type.is_class() && !type.is_wrapper())
-    {
-        out.SetObject();
-        WriteProperties(out, rttr::instance(value), type, allocator);
-    }
+        WriteObjectTo(value, type, handler);
+    else
+        return false;
+    return true;
 }
 
-void JsonSerializer::WriteSequential(const rttr::variant& value, rapidjson::Value& out, JsonAllocator& allocator)
+template <typename Handler>
+void JsonSerializer::WriteObjectTo(const rttr::variant& value, const rttr::type& type, Handler& handler)
 {
-    out.SetArray();
+    handler.StartObject();
+    handler.EndObject(WritePropertiesTo(rttr::instance(value), type, handler));
+}
+
+template <typename Handler>
+void JsonSerializer::WriteSequentialTo(const rttr::variant& value, Handler& handler)
+{
+    handler.StartArray();
     const rttr::variant_sequential_view view = value.create_sequential_view();
     for (size_t i = 0; i < view.get_size(); ++i)
     {
-        rapidjson::Value element;
-        WriteValue(Unwrapped(view.get_value(i)), element, allocator);
-        out.PushBack(element, allocator);
+        if (!WriteValueTo(Unwrapped(view.get_value(i)), handler))
+            handler.Null();
     }
+    handler.EndArray(static_cast<rapidjson::SizeType>(view.get_size()));
 }
 
-void JsonSerializer::WriteAssociative(const rttr::variant& value, rapidjson::Value& out, JsonAllocator& allocator)
+template <typename Handler>
+void JsonSerializer::WriteAssociativeTo(const rttr::variant& value, Handler& handler)
 {
-    out.SetObject();
+    handler.StartObject();
     const rttr::variant_associative_view view = value.create_associative_view();
     const rttr::type keyType = view.get_key_type();
     if (!keyType.is_arithmetic() && keyType != rttr::type::get<std::string>())
     {
         LogError("Invalid key type for map, key type must be arithmetic or string");
+        handler.EndObject(0);
         return;
     }
+    JsonAllocator keyAllocator;
+    rapidjson::SizeType uiMembers = 0;
     for (const auto& [key, mapped] : view)
     {
         rapidjson::Value keyJson;
-        WriteValue(Unwrapped(key), keyJson, allocator);
+        WriteValue(Unwrapped(key), keyJson, keyAllocator);
         std::string name;
         // Boolean keys have no text form that reads back as a key.
         if (!KeyText(keyJson, name))
             continue;
-        rapidjson::Value mappedJson;
-        if (!view.is_key_only_type())
-            WriteValue(Unwrapped(mapped), mappedJson, allocator);
-        out.AddMember(rapidjson::Value(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator),
-                      mappedJson, allocator);
+        handler.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+        if (view.is_key_only_type() || !WriteValueTo(Unwrapped(mapped), handler))
+            handler.Null();
+        ++uiMembers;
     }
+    handler.EndObject(uiMembers);
 }
 
 void JsonSerializer::WriteProperty(rapidjson::Value& object, const rttr::property& property,
@@ -217,21 +243,37 @@ void JsonSerializer::WriteProperty(rapidjson::Value& object, const rttr::propert
 void JsonSerializer::WriteProperties(rapidjson::Value& object, const rttr::instance& holder, const rttr::type& type,
                                      JsonAllocator& allocator)
 {
-    const std::vector<PropertyTable::Entry>& entries = PropertyTable::Of(type);
+    rapidjson::Value written;
+    BuildValue(written, allocator, [&](rapidjson::Document& builder) {
+        builder.StartObject();
+        builder.EndObject(WritePropertiesTo(holder, type, builder));
+        return true;
+    });
+    for (auto& member : written.GetObject())
+        object.AddMember(member.name, member.value, allocator);
+}
+
+template <typename Handler>
+rapidjson::SizeType JsonSerializer::WritePropertiesTo(const rttr::instance& holder, const rttr::type& type,
+                                                      Handler& handler)
+{
+    const std::vector<PropertyTable::Entry>& entries = PropertyTable::Of(type).GetEntries();
     for (const PropertyTable::Entry& entry : entries)
     {
         const rttr::variant value = entry.m_Property.get_value(holder);
-        rapidjson::Value json;
+        WriteKey(handler, entry.m_Name);
         if (entry.m_pCodec && value.get_type() == entry.m_DeclaredType)
-            entry.m_pCodec->m_pWrite(value, json, allocator);
-        else
-            WriteValue(value, json, allocator);
-        // The name is the reflection's own text, which outlives every document.
-        object.AddMember(rapidjson::Value(rapidjson::StringRef(entry.m_Name.data(),
-                                                               static_cast<rapidjson::SizeType>(entry.m_Name.size()))),
-                         json, allocator);
+            entry.m_pCodec->Write(value, handler);
+        else if (!WriteValueTo(value, handler))
+            handler.Null();
     }
+    return static_cast<rapidjson::SizeType>(entries.size());
 }
+
+template rapidjson::SizeType JsonSerializer::WritePropertiesTo(const rttr::instance&, const rttr::type&,
+                                                               ValueCodecs::TextWriter&);
+template rapidjson::SizeType JsonSerializer::WritePropertiesTo(const rttr::instance&, const rttr::type&,
+                                                               rapidjson::Document&);
 
 // ---- Reading -------------------------------------------------------------------------------------
 
@@ -258,16 +300,18 @@ void JsonSerializer::ReadProperties(World* pWorld, const rapidjson::Value& objec
 {
     if (!object.IsObject())
         return;
-    for (const PropertyTable::Entry& entry : PropertyTable::Of(type))
-    {
-        const auto member = FindMemberByName(object, entry.m_Name);
-        if (member == object.MemberEnd())
-            continue;
-        if (entry.m_pCodec)
-            entry.m_pCodec->m_pReadInto(member->value, entry.m_Property, holder);
-        else
-            ReadProperty(pWorld, member->value, entry.m_Property, holder);
-    }
+    PropertyTable::Of(type).ForEachMember(object, [&](const PropertyTable::Entry& entry, const rapidjson::Value& json) {
+        ReadEntry(pWorld, json, entry, holder);
+    });
+}
+
+void JsonSerializer::ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry,
+                               const rttr::instance& holder)
+{
+    if (entry.m_pCodec)
+        entry.m_pCodec->m_pReadInto(json, entry.m_Property, holder);
+    else
+        ReadProperty(pWorld, json, entry.m_Property, holder);
 }
 
 void JsonSerializer::ReadValue(World* pWorld, rttr::instance holder, rttr::variant& out, const rapidjson::Value& json,
@@ -329,7 +373,8 @@ void JsonSerializer::ReadContainer(World* pWorld, rttr::instance holder, rttr::v
         if (!json.IsArray())
             return;
         rttr::variant_sequential_view view = current.create_sequential_view();
-        if (!view.is_valid() || !view.set_size(json.Size()))
+        // A fixed-size array cannot be resized: it is read only when the file holds exactly its size.
+        if (!view.is_valid() || (view.get_size() != json.Size() && !view.set_size(json.Size())))
             return;
         const rttr::type elementType = view.get_value_type();
         const bool bNested = elementType.is_sequential_container() || elementType.is_associative_container();

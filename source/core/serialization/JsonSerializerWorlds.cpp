@@ -26,12 +26,19 @@ namespace
 {
 constexpr uint32_t DefaultChunkSize = 256;
 
-rapidjson::Value UintPair(uint32_t uiFirst, uint32_t uiSecond, JsonAllocator& allocator)
+struct ChunkRoots
 {
-    rapidjson::Value pair(rapidjson::kArrayType);
-    pair.PushBack(uiFirst, allocator);
-    pair.PushBack(uiSecond, allocator);
-    return pair;
+    std::vector<const rapidjson::Value*> m_vStored;
+    std::vector<Entity*> m_vEntities;
+};
+
+void WriteUintPair(ValueCodecs::TextWriter& writer, const char* szKey, uint32_t uiFirst, uint32_t uiSecond)
+{
+    writer.Key(szKey);
+    writer.StartArray();
+    writer.Uint(uiFirst);
+    writer.Uint(uiSecond);
+    writer.EndArray();
 }
 
 uint32_t GridExtent(float fValue)
@@ -72,72 +79,67 @@ void JsonSerializer::SaveWorld(const std::string& path, World* pWorld, const std
 {
     bool bSaved = false;
     if (pWorld && m_pFileSystem && HasExtension(path, m_pSettings->m_sWorldFileExtension))
-    {
-        rapidjson::Document document;
-        WriteWorld(pWorld, document);
-        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, ToCompactText(document));
-    }
+        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, WriteWorldText(pWorld));
     if (callback)
         callback(bSaved);
 }
 
-bool JsonSerializer::WriteWorld(World* pWorld, rapidjson::Document& document)
+std::string JsonSerializer::WriteWorldText(World* pWorld)
 {
-    document.SetObject();
-    JsonAllocator& allocator = document.GetAllocator();
-    document.AddMember("Version", m_dVersion, allocator);
+    rapidjson::StringBuffer buffer;
+    ValueCodecs::TextWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("Version");
+    writer.Double(m_dVersion);
 
-    rapidjson::Value world(rapidjson::kObjectType);
-    world.AddMember("GroundTexture", MakeString(pWorld->GetGroundTexture(), allocator), allocator);
+    writer.Key("World");
+    writer.StartObject();
+    writer.Key("GroundTexture");
+    const std::string& ground = pWorld->GetGroundTexture();
+    writer.String(ground.data(), static_cast<rapidjson::SizeType>(ground.size()));
 
     // A world that was never placed on the stack has no systems yet: it is stored as a new world
     // would be built.
     const PhysicsSystem* pPhysics = pWorld->GetPhysicsSystem();
     const glm::vec3 grid = pPhysics ? pPhysics->GetGridSize() : glm::vec3(256.0f, 128.0f, 256.0f);
-    rapidjson::Value physics(rapidjson::kObjectType);
-    physics.AddMember("MaxParticles", pPhysics ? pPhysics->GetMaxParticles() : 150000u, allocator);
-    physics.AddMember("VoxelSize", pPhysics ? pPhysics->GetVoxelSize() : 1u, allocator);
-    rapidjson::Value gridSize(rapidjson::kArrayType);
-    gridSize.PushBack(GridExtent(grid.x), allocator);
-    gridSize.PushBack(GridExtent(grid.y), allocator);
-    gridSize.PushBack(GridExtent(grid.z), allocator);
-    physics.AddMember("GridSize", gridSize, allocator);
-    world.AddMember("Physics", physics, allocator);
+    writer.Key("Physics");
+    writer.StartObject();
+    writer.Key("MaxParticles");
+    writer.Uint(pPhysics ? pPhysics->GetMaxParticles() : 150000u);
+    writer.Key("VoxelSize");
+    writer.Uint(pPhysics ? pPhysics->GetVoxelSize() : 1u);
+    writer.Key("GridSize");
+    writer.StartArray();
+    writer.Uint(GridExtent(grid.x));
+    writer.Uint(GridExtent(grid.y));
+    writer.Uint(GridExtent(grid.z));
+    writer.EndArray();
+    writer.EndObject();
 
-    rapidjson::Value chunkData(rapidjson::kObjectType);
-    WriteChunkData(pWorld, chunkData, glm::uvec2(DefaultChunkSize, DefaultChunkSize), allocator);
-    world.AddMember("ChunkData", chunkData, allocator);
-    document.AddMember("World", world, allocator);
-    return true;
+    writer.Key("ChunkData");
+    WriteChunkDataTo(pWorld, writer);
+    writer.EndObject();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const glm::uvec2& chunkSize,
-                                    JsonAllocator& allocator)
+void JsonSerializer::WriteChunkDataTo(World* pWorld, ValueCodecs::TextWriter& writer)
 {
-    out.SetObject();
     const ChunkSystem* pChunkSystem = pWorld->GetChunkSystem();
     // The chunk system's own chunk size: with any other the chunk grid and the entities' chunks would
     // not match the table.
-    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : chunkSize;
+    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : glm::uvec2(DefaultChunkSize, DefaultChunkSize);
     size = glm::max(size, glm::uvec2(1));
     const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
     // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
     const ChunkTableLayout table(glm::max(worldSize / size, glm::uvec2(1)));
-    out.AddMember("ChunkGrid", UintPair(table.m_vGrid.x, table.m_vGrid.y, allocator), allocator);
-    out.AddMember("ChunkSize", UintPair(size.x, size.y, allocator), allocator);
 
-    std::vector<rapidjson::Value> vRoots(table.GetElementCount());
-    for (rapidjson::Value& roots : vRoots)
-        roots.SetArray();
+    // Each chunk's roots, by element: the documents a chunk that is not loaded keeps, or the active
+    // entities a loaded chunk holds.
+    std::vector<ChunkRoots> vRoots(table.GetElementCount());
     glm::uvec2 cameraChunk(0);
     const rttr::type cameraType = rttr::type::get<Camera>();
-    std::unordered_set<const Entity*> written;
-    const auto writeEntity = [&](Entity* pEntity, size_t uiElement) {
-        rapidjson::Value entity;
-        WriteEntity(pEntity, entity, allocator);
-        vRoots[uiElement].PushBack(entity, allocator);
-        written.insert(pEntity);
-    };
+    std::unordered_set<const Entity*> held;
 
     // The table is walked by key so that the file does not depend on the order of the hash map.
     std::vector<std::pair<int, const Chunk*>> vChunks;
@@ -149,7 +151,7 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
         const glm::ivec2 coordinates = pChunk->GetCoordinates();
         if (!table.Contains(coordinates))
             continue;
-        const size_t uiElement = table.ElementOf(glm::uvec2(coordinates));
+        ChunkRoots& roots = vRoots[table.ElementOf(glm::uvec2(coordinates))];
         bool bHoldsCamera = false;
         // An unloading chunk saved its entities when it left the window.
         if (pChunk->IsLoaded() && !pChunk->m_bUnloading)
@@ -161,7 +163,8 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
             {
                 if (pEntity->IsDestroyed())
                     continue;
-                writeEntity(pEntity, uiElement);
+                roots.m_vEntities.push_back(pEntity);
+                held.insert(pEntity);
                 bHoldsCamera = bHoldsCamera || rttr::type::get(*pEntity) == cameraType;
             }
         }
@@ -169,7 +172,7 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
         {
             for (const rapidjson::Value& stored : pChunk->GetRootEntities().GetArray())
             {
-                vRoots[uiElement].PushBack(rapidjson::Value(stored, allocator), allocator);
+                roots.m_vStored.push_back(&stored);
                 bHoldsCamera = bHoldsCamera || IsStoredCamera(stored);
             }
         }
@@ -181,24 +184,34 @@ void JsonSerializer::WriteChunkData(World* pWorld, rapidjson::Value& out, const 
     // without chunks) is kept with the chunk of its position rather than lost.
     for (Entity* pEntity : pWorld->GetEntities())
     {
-        if (pEntity->GetParent() || pEntity->IsDestroyed() || written.count(pEntity) != 0)
+        if (pEntity->GetParent() || pEntity->IsDestroyed() || held.count(pEntity) != 0)
             continue;
         const glm::uvec2 chunk(Chunk::ChunkOf(pEntity->GetTransform()->GetWorldPosition(), size, table.m_vGrid));
-        writeEntity(pEntity, table.ElementOf(chunk));
+        vRoots[table.ElementOf(chunk)].m_vEntities.push_back(pEntity);
         if (rttr::type::get(*pEntity) == cameraType)
             cameraChunk = chunk;
     }
 
-    out.AddMember("CameraChunkIndex", UintPair(cameraChunk.x, cameraChunk.y, allocator), allocator);
-    rapidjson::Value chunks(rapidjson::kArrayType);
-    chunks.Reserve(static_cast<rapidjson::SizeType>(vRoots.size()), allocator);
-    for (size_t uiElement = 0; uiElement < vRoots.size(); ++uiElement)
+    writer.StartObject();
+    WriteUintPair(writer, "ChunkGrid", table.m_vGrid.x, table.m_vGrid.y);
+    WriteUintPair(writer, "ChunkSize", size.x, size.y);
+    WriteUintPair(writer, "CameraChunkIndex", cameraChunk.x, cameraChunk.y);
+    writer.Key("Chunks");
+    writer.StartArray();
+    for (const ChunkRoots& roots : vRoots)
     {
-        rapidjson::Value chunk(rapidjson::kObjectType);
-        chunk.AddMember("RootEntities", vRoots[uiElement], allocator);
-        chunks.PushBack(chunk, allocator);
+        writer.StartObject();
+        writer.Key("RootEntities");
+        writer.StartArray();
+        for (const rapidjson::Value* pStored : roots.m_vStored)
+            pStored->Accept(writer);
+        for (Entity* pEntity : roots.m_vEntities)
+            WriteEntityTo(pEntity, writer);
+        writer.EndArray();
+        writer.EndObject();
     }
-    out.AddMember("Chunks", chunks, allocator);
+    writer.EndArray();
+    writer.EndObject();
 }
 
 bool JsonSerializer::LoadWorld(World* pWorld, const std::string& path)

@@ -1,7 +1,9 @@
 #include "core/serialization/JsonTextParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <rapidjson/error/en.h>
@@ -11,13 +13,55 @@
 namespace
 {
 // Iterative parsing keeps the stack flat whatever the nesting of a hostile file.
-constexpr unsigned ParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned ParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned ValidatingParseFlags = ParseFlags | rapidjson::kParseValidateEncodingFlag;
 
 using Document = rapidjson::Document;
 using SizeType = rapidjson::SizeType;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number the reader has checked against the JSON grammar without a fraction or an exponent.
+bool IsWholeNumber(std::string_view number)
+{
+    for (const char c : number)
+    {
+        if (c == '.' || c == 'e' || c == 'E')
+            return false;
+    }
+    return true;
+}
+
+// A number the reader has checked against the JSON grammar, without an exponent and of at most 15
+// digits, as the quotient of two doubles that hold their integers exactly: one correctly rounded
+// division gives the correctly rounded value. The writer's numbers are mostly of this form.
+bool ParsesShortDecimal(std::string_view number, double& outValue)
+{
+    constexpr int MaxDigits = 15;
+    constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool bNegative = number[0] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool bFraction = false;
+    for (size_t i = bNegative ? 1 : 0; i < number.size(); ++i)
+    {
+        const char c = number[i];
+        if (c == '.')
+        {
+            bFraction = true;
+            continue;
+        }
+        if (!IsDigit(c) || ++digits > MaxDigits)
+            return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        fractionDigits += bFraction ? 1 : 0;
+    }
+    const double value = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
+    outValue = bNegative ? -value : value;
+    return true;
+}
 
 // Whether a number the reader has checked against the JSON grammar is below one in magnitude: its
 // first significant digit stands after the decimal point once the exponent is applied. Exponents
@@ -72,16 +116,32 @@ public:
     bool Uint64(uint64_t u) { return m_Document.Uint64(u); }
     bool Double(double d) { return m_Document.Double(d); }
     bool String(const char* str, SizeType length, bool copy) { return m_Document.String(str, length, copy); }
-    bool StartObject() { return m_Document.StartObject(); }
+    bool StartObject()
+    {
+        Nest();
+        return m_Document.StartObject();
+    }
     bool Key(const char* str, SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
-    bool EndObject(SizeType memberCount) { return m_Document.EndObject(memberCount); }
-    bool StartArray() { return m_Document.StartArray(); }
-    bool EndArray(SizeType elementCount) { return m_Document.EndArray(elementCount); }
+    bool EndObject(SizeType memberCount)
+    {
+        --m_uiDepth;
+        return m_Document.EndObject(memberCount);
+    }
+    bool StartArray()
+    {
+        Nest();
+        return m_Document.StartArray();
+    }
+    bool EndArray(SizeType elementCount)
+    {
+        --m_uiDepth;
+        return m_Document.EndArray(elementCount);
+    }
 
     bool RawNumber(const char* str, SizeType length, bool)
     {
         const std::string_view number(str, length);
-        if (number.find_first_of(".eE") == std::string_view::npos)
+        if (IsWholeNumber(number))
         {
             if (number[0] == '-')
             {
@@ -99,6 +159,8 @@ public:
             }
         }
         double value = 0.0;
+        if (ParsesShortDecimal(number, value))
+            return m_Document.Double(value);
         const auto [pEnd, error] = std::from_chars(number.data(), number.data() + number.size(), value);
         if (error == std::errc::result_out_of_range && IsBelowOne(number))
             return m_Document.Double(number[0] == '-' ? -0.0 : 0.0);
@@ -111,8 +173,15 @@ public:
     }
 
     bool WasNumberRefused() const { return m_bNumberRefused; }
+    uint32_t GetDeepestNesting() const { return m_uiDeepest; }
 
 private:
+    void Nest()
+    {
+        ++m_uiDepth;
+        m_uiDeepest = std::max(m_uiDeepest, m_uiDepth);
+    }
+
     template <typename T>
     static bool ParsesWhole(std::string_view number, T& outValue)
     {
@@ -122,24 +191,55 @@ private:
 
     Document& m_Document;
     bool m_bNumberRefused = false;
+    uint32_t m_uiDepth = 0;
+    uint32_t m_uiDeepest = 0;
 };
+
+// A text of bytes below 0x80 alone is valid UTF-8 throughout, so its strings need no check byte by
+// byte. Eight bytes are tested at a time.
+bool IsAscii(std::string_view text)
+{
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    uint64_t combined = 0;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t))
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof(word));
+        combined |= word;
+    }
+    for (; i < text.size(); ++i)
+        combined |= static_cast<unsigned char>(text[i]);
+    return (combined & HighBits) == 0;
+}
+
+template <unsigned Flags, typename Stream>
+rapidjson::ParseResult ParseInto(Document& document, Stream& stream, bool& outNumberRefused, uint32_t& outDepth)
+{
+    rapidjson::ParseResult result;
+    auto generator = [&](Document& target) {
+        NumberConvertingHandler handler(target);
+        rapidjson::Reader reader;
+        result = reader.Parse<Flags>(stream, handler);
+        outNumberRefused = handler.WasNumberRefused();
+        outDepth = handler.GetDeepestNesting();
+        return !result.IsError();
+    };
+    document.Populate(generator);
+    return result;
+}
 } // namespace
 
 bool JsonTextParser::Parse(std::string_view text, rapidjson::Document& outDocument, std::string& outReason,
-                           size_t& outOffset)
+                           size_t& outOffset, uint32_t& outDepth)
 {
     rapidjson::MemoryStream memory(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-    rapidjson::ParseResult result;
     bool bNumberRefused = false;
-    auto generator = [&](Document& document) {
-        NumberConvertingHandler handler(document);
-        rapidjson::Reader reader;
-        result = reader.Parse<ParseFlags>(stream, handler);
-        bNumberRefused = handler.WasNumberRefused();
-        return !result.IsError();
-    };
-    outDocument.Populate(generator);
+    outDepth = 0;
+    const rapidjson::ParseResult result =
+        IsAscii(text) ? ParseInto<ParseFlags>(outDocument, stream, bNumberRefused, outDepth)
+                      : ParseInto<ValidatingParseFlags>(outDocument, stream, bNumberRefused, outDepth);
     if (bNumberRefused)
     {
         outReason = "Number too big to be stored in double.";

@@ -5,6 +5,7 @@
 // library's own number reader. A number whose magnitude is below the smallest double reads as a
 // zero of its sign; one above the largest double refuses the document.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@
 class JsonTextParser
 {
 public:
-    // False with the reason and the byte offset it refers to; the document is then null.
+    // False with the reason and the byte offset it refers to; the document is then null. The depth is
+    // the deepest nesting of arrays and objects met, counting the outermost as one.
     static bool Parse(std::string_view text, rapidjson::Document& outDocument, std::string& outReason,
-                      size_t& outOffset);
+                      size_t& outOffset, uint32_t& outDepth);
 };

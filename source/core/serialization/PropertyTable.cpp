@@ -2,19 +2,66 @@
 
 #include <unordered_map>
 
-const std::vector<PropertyTable::Entry>& PropertyTable::Of(const rttr::type& type)
+#include "core/serialization/JsonHelpers.h"
+
+namespace
 {
-    // One table per thread: a world saved on a worker never waits for one read on the main thread.
-    thread_local std::unordered_map<rttr::type, std::vector<Entry>> tables;
-    const auto found = tables.find(type);
-    if (found != tables.end())
-        return found->second;
-    std::vector<Entry> entries;
+bool NameIs(const rapidjson::Value& name, rttr::string_view text)
+{
+    return JsonHelpers::NameIs(name, text.data(), text.size());
+}
+} // namespace
+
+PropertyTable::PropertyTable(const rttr::type& type)
+{
     for (const rttr::property& property : type.get_properties())
     {
         const rttr::type declaredType = property.get_type();
-        entries.push_back(Entry{property, declaredType, property.get_name(), ValueCodecs::Find(declaredType),
-                                declaredType.is_associative_container() || declaredType.is_sequential_container()});
+        const rttr::string_view name = property.get_name();
+        for (const Entry& earlier : m_vEntries)
+            m_bUniqueNames = m_bUniqueNames && earlier.m_Name != name;
+        m_vEntries.push_back(Entry{property, declaredType, name, ValueCodecs::Find(declaredType)});
     }
-    return tables.emplace(type, std::move(entries)).first->second;
+}
+
+const PropertyTable& PropertyTable::Of(const rttr::type& type)
+{
+    // One table per thread: a world saved on a worker never waits for one read on the main thread.
+    thread_local std::unordered_map<rttr::type, PropertyTable> tables;
+    const auto found = tables.find(type);
+    if (found != tables.end())
+        return found->second;
+    return tables.emplace(type, PropertyTable(type)).first->second;
+}
+
+bool PropertyTable::IsEntryName(const rapidjson::Value& name) const
+{
+    for (const Entry& entry : m_vEntries)
+    {
+        if (NameIs(name, entry.m_Name))
+            return true;
+    }
+    return false;
+}
+
+const rapidjson::Value* PropertyTable::NextInOrder(const rapidjson::Value& object, const Entry& entry,
+                                                   rapidjson::Value::ConstMemberIterator& next, bool& bInOrder) const
+{
+    while (next != object.MemberEnd() && !NameIs(next->name, entry.m_Name))
+    {
+        if (IsEntryName(next->name))
+        {
+            bInOrder = false;
+            return FindByName(object, entry.m_Name);
+        }
+        ++next;
+    }
+    if (next == object.MemberEnd())
+        return nullptr;
+    return &(next++)->value;
+}
+
+const rapidjson::Value* PropertyTable::FindByName(const rapidjson::Value& object, rttr::string_view name)
+{
+    return JsonHelpers::FindMemberValue(object, name.data(), name.size());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -15,7 +16,6 @@
 
 namespace
 {
-using Allocator = ValueCodecs::Allocator;
 using Codec = ValueCodecs::Codec;
 using PrefPair = PlayerPrefs::Pair;
 using PrefIntPair = PlayerPrefs::PlayerPair<int>;
@@ -33,20 +33,22 @@ std::string TextUpToNul(const char* pText, size_t length)
     return text;
 }
 
-void SetText(rapidjson::Value& out, const std::string& text, Allocator& allocator)
+template <typename Handler>
+void WriteText(Handler& handler, const std::string& text)
 {
     const std::string stored = TextUpToNul(text.data(), text.size());
-    out.SetString(stored.data(), static_cast<rapidjson::SizeType>(stored.size()), allocator);
+    handler.String(stored.data(), static_cast<rapidjson::SizeType>(stored.size()), true);
 }
 
-void SetFloating(rapidjson::Value& out, double value)
+template <typename Handler>
+void WriteFloating(Handler& handler, double value)
 {
     // The writers refuse NaN and infinity and would cut the text off there; null keeps the document
     // whole and reads back as "keep the current value".
     if (std::isfinite(value))
-        out.SetDouble(value);
+        handler.Double(value);
     else
-        out.SetNull();
+        handler.Null();
 }
 
 // Numbers outside the float range are refused like a wrong kind: the cast would be undefined.
@@ -99,40 +101,58 @@ bool ReadUintVector(const rapidjson::Value& json, Vector& outVector)
     });
 }
 
-template <typename Vector, typename WriteElement>
-void WriteVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator, const WriteElement& writeElement)
+template <typename Vector, typename Handler, typename WriteElement>
+void WriteVector(const Vector& vector, Handler& handler, const WriteElement& writeElement)
 {
-    out.SetArray();
+    handler.StartArray();
     for (typename Vector::length_type i = 0; i < Vector::length(); ++i)
+        writeElement(vector[i]);
+    handler.EndArray(static_cast<rapidjson::SizeType>(Vector::length()));
+}
+
+struct WriteFloatVector
+{
+    template <typename Vector, typename Handler>
+    void operator()(const Vector& vector, Handler& handler) const
     {
-        rapidjson::Value element;
-        writeElement(vector[i], element);
-        out.PushBack(element, allocator);
+        WriteVector(vector, handler,
+                    [&handler](float value) { WriteFloating(handler, static_cast<double>(value)); });
     }
-}
+};
 
-template <typename Vector>
-void WriteFloatVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator)
+struct WriteUintVector
 {
-    WriteVector(vector, out, allocator,
-                [](float value, rapidjson::Value& element) { SetFloating(element, static_cast<double>(value)); });
-}
+    template <typename Vector, typename Handler>
+    void operator()(const Vector& vector, Handler& handler) const
+    {
+        WriteVector(vector, handler, [&handler](uint32_t value) { handler.Uint(value); });
+    }
+};
 
-template <typename Vector>
-void WriteUintVector(const Vector& vector, rapidjson::Value& out, Allocator& allocator)
+using StringList = std::vector<std::string>;
+
+// Only a list with an item of another kind needs the current list.
+bool IsListOfStrings(const rapidjson::Value& json)
 {
-    WriteVector(vector, out, allocator, [](uint32_t value, rapidjson::Value& element) { element.SetUint(value); });
+    if (!json.IsArray())
+        return false;
+    for (const rapidjson::Value& item : json.GetArray())
+    {
+        if (!item.IsString())
+            return false;
+    }
+    return true;
 }
 
-// A codec of T from a writer of a T and a reader into a T; the reader's value is taken only when it
-// accepted the JSON.
-template <typename T, auto Write, auto Read>
+// A codec of T from a writer of a T (a call over any event handler) and a reader into a T; the
+// reader's value is taken only when it accepted the JSON. A list of strings is read over the
+// property's current list when the current items matter.
+template <typename T, typename Write, auto Read>
 Codec MakeCodec()
 {
     return Codec{
-        [](const rttr::variant& value, rapidjson::Value& out, Allocator& allocator) {
-            Write(value.get_value<T>(), out, allocator);
-        },
+        [](const rttr::variant& value, ValueCodecs::TextWriter& writer) { Write{}(value.get_value<T>(), writer); },
+        [](const rttr::variant& value, rapidjson::Document& builder) { Write{}(value.get_value<T>(), builder); },
         [](const rapidjson::Value& json, rttr::variant& out) {
             T value{};
             if (!Read(json, value))
@@ -142,6 +162,16 @@ Codec MakeCodec()
         },
         [](const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder) {
             T value{};
+            if constexpr (std::is_same_v<T, StringList>)
+            {
+                if (!IsListOfStrings(json))
+                {
+                    const rttr::variant current = property.get_value(holder);
+                    if (!current.is_type<T>())
+                        return false;
+                    value = current.get_value<T>();
+                }
+            }
             if (!Read(json, value))
                 return false;
             if (property.set_value(holder, value))
@@ -155,7 +185,14 @@ Codec MakeCodec()
 
 // ---- One codec per kind: the writer, then the reader --------------------------------------------
 
-void WriteBool(bool value, rapidjson::Value& out, Allocator&) { out.SetBool(value); }
+struct WriteBool
+{
+    template <typename Handler>
+    void operator()(bool value, Handler& handler) const
+    {
+        handler.Bool(value);
+    }
+};
 bool ReadBool(const rapidjson::Value& json, bool& out)
 {
     if (!json.IsBool())
@@ -164,10 +201,14 @@ bool ReadBool(const rapidjson::Value& json, bool& out)
     return true;
 }
 
-void WriteString(const std::string& value, rapidjson::Value& out, Allocator& allocator)
+struct WriteString
 {
-    SetText(out, value, allocator);
-}
+    template <typename Handler>
+    void operator()(const std::string& value, Handler& handler) const
+    {
+        WriteText(handler, value);
+    }
+};
 bool ReadString(const rapidjson::Value& json, std::string& out)
 {
     if (!json.IsString())
@@ -176,9 +217,37 @@ bool ReadString(const rapidjson::Value& json, std::string& out)
     return true;
 }
 
-void WriteFloat(float value, rapidjson::Value& out, Allocator&) { SetFloating(out, static_cast<double>(value)); }
+struct WriteStringList
+{
+    template <typename Handler>
+    void operator()(const StringList& list, Handler& handler) const
+    {
+        handler.StartArray();
+        for (const std::string& item : list)
+            WriteText(handler, item);
+        handler.EndArray(static_cast<rapidjson::SizeType>(list.size()));
+    }
+};
+// The list takes the stored length; an item of another kind keeps the item at its place (an empty
+// one past the list's former end).
+bool ReadStringList(const rapidjson::Value& json, StringList& inOut)
+{
+    if (!json.IsArray())
+        return false;
+    inOut.resize(json.Size());
+    for (rapidjson::SizeType i = 0; i < json.Size(); ++i)
+        ReadString(json[i], inOut[i]);
+    return true;
+}
 
-void WriteDouble(double value, rapidjson::Value& out, Allocator&) { SetFloating(out, value); }
+struct WriteFloatingValue
+{
+    template <typename Handler>
+    void operator()(double value, Handler& handler) const
+    {
+        WriteFloating(handler, value);
+    }
+};
 bool ReadDouble(const rapidjson::Value& json, double& out)
 {
     if (!json.IsDouble())
@@ -194,10 +263,23 @@ using StoredInteger = std::conditional_t<std::is_signed_v<T>, std::conditional_t
                                          std::conditional_t<(sizeof(T) > 4), uint64_t, unsigned>>;
 
 template <typename T>
-void WriteInteger(T value, rapidjson::Value& out, Allocator&)
+struct WriteInteger
 {
-    out.Set<StoredInteger<T>>(static_cast<StoredInteger<T>>(value));
-}
+    template <typename Handler>
+    void operator()(T value, Handler& handler) const
+    {
+        using Stored = StoredInteger<T>;
+        const auto stored = static_cast<Stored>(value);
+        if constexpr (std::is_same_v<Stored, int>)
+            handler.Int(stored);
+        else if constexpr (std::is_same_v<Stored, unsigned>)
+            handler.Uint(stored);
+        else if constexpr (std::is_same_v<Stored, int64_t>)
+            handler.Int64(stored);
+        else
+            handler.Uint64(stored);
+    }
+};
 template <typename T>
 bool ReadInteger(const rapidjson::Value& json, T& out)
 {
@@ -214,7 +296,14 @@ bool ReadInteger(const rapidjson::Value& json, T& out)
     return true;
 }
 
-void WriteColor(const VColor& value, rapidjson::Value& out, Allocator&) { out.SetUint(value.ToWord()); }
+struct WriteColor
+{
+    template <typename Handler>
+    void operator()(const VColor& value, Handler& handler) const
+    {
+        handler.Uint(value.ToWord());
+    }
+};
 bool ReadColor(const rapidjson::Value& json, VColor& out)
 {
     if (!json.IsUint())
@@ -224,17 +313,24 @@ bool ReadColor(const rapidjson::Value& json, VColor& out)
 }
 
 // A preference pair is stored as its value alone; its kind is read back from the JSON kind.
-void WritePair(PrefPair* pPair, rapidjson::Value& out, Allocator& allocator)
+struct WritePair
 {
-    if (const auto* pInt = dynamic_cast<const PrefIntPair*>(pPair))
-        out.SetInt(pInt->m_Value);
-    else if (const auto* pFloat = dynamic_cast<const PrefFloatPair*>(pPair))
-        SetFloating(out, static_cast<double>(pFloat->m_Value));
-    else if (const auto* pString = dynamic_cast<const PrefStringPair*>(pPair))
-        SetText(out, pString->m_Value, allocator);
-    else
-        out.SetObject();
-}
+    template <typename Handler>
+    void operator()(PrefPair* pPair, Handler& handler) const
+    {
+        if (const auto* pInt = dynamic_cast<const PrefIntPair*>(pPair))
+            handler.Int(pInt->m_Value);
+        else if (const auto* pFloat = dynamic_cast<const PrefFloatPair*>(pPair))
+            WriteFloating(handler, static_cast<double>(pFloat->m_Value));
+        else if (const auto* pString = dynamic_cast<const PrefStringPair*>(pPair))
+            WriteText(handler, pString->m_Value);
+        else
+        {
+            handler.StartObject();
+            handler.EndObject(0);
+        }
+    }
+};
 bool ReadPair(const rapidjson::Value& json, PrefPair*& out)
 {
     float floatValue = 0.0f;
@@ -262,18 +358,19 @@ CodecTable MakeTable()
     return CodecTable{
         Entry<bool>(MakeCodec<bool, WriteBool, ReadBool>()),
         Entry<std::string>(MakeCodec<std::string, WriteString, ReadString>()),
-        Entry<float>(MakeCodec<float, WriteFloat, ReadFloat>()),
-        Entry<double>(MakeCodec<double, WriteDouble, ReadDouble>()),
+        Entry<StringList>(MakeCodec<StringList, WriteStringList, ReadStringList>()),
+        Entry<float>(MakeCodec<float, WriteFloatingValue, ReadFloat>()),
+        Entry<double>(MakeCodec<double, WriteFloatingValue, ReadDouble>()),
         Entry<uint16_t>(MakeCodec<uint16_t, WriteInteger<uint16_t>, ReadInteger<uint16_t>>()),
         Entry<uint32_t>(MakeCodec<uint32_t, WriteInteger<uint32_t>, ReadInteger<uint32_t>>()),
         Entry<uint64_t>(MakeCodec<uint64_t, WriteInteger<uint64_t>, ReadInteger<uint64_t>>()),
         Entry<int16_t>(MakeCodec<int16_t, WriteInteger<int16_t>, ReadInteger<int16_t>>()),
         Entry<int32_t>(MakeCodec<int32_t, WriteInteger<int32_t>, ReadInteger<int32_t>>()),
         Entry<int64_t>(MakeCodec<int64_t, WriteInteger<int64_t>, ReadInteger<int64_t>>()),
-        Entry<glm::vec3>(MakeCodec<glm::vec3, WriteFloatVector<glm::vec3>, ReadFloatVector<glm::vec3>>()),
-        Entry<glm::uvec3>(MakeCodec<glm::uvec3, WriteUintVector<glm::uvec3>, ReadUintVector<glm::uvec3>>()),
-        Entry<glm::vec2>(MakeCodec<glm::vec2, WriteFloatVector<glm::vec2>, ReadFloatVector<glm::vec2>>()),
-        Entry<glm::uvec2>(MakeCodec<glm::uvec2, WriteUintVector<glm::uvec2>, ReadUintVector<glm::uvec2>>()),
+        Entry<glm::vec3>(MakeCodec<glm::vec3, WriteFloatVector, ReadFloatVector<glm::vec3>>()),
+        Entry<glm::uvec3>(MakeCodec<glm::uvec3, WriteUintVector, ReadUintVector<glm::uvec3>>()),
+        Entry<glm::vec2>(MakeCodec<glm::vec2, WriteFloatVector, ReadFloatVector<glm::vec2>>()),
+        Entry<glm::uvec2>(MakeCodec<glm::uvec2, WriteUintVector, ReadUintVector<glm::uvec2>>()),
         Entry<VColor>(MakeCodec<VColor, WriteColor, ReadColor>()),
         Entry<PrefPair*>(MakeCodec<PrefPair*, WritePair, ReadPair>()),
     };

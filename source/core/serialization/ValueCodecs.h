@@ -1,18 +1,26 @@
 #pragma once
-// The JSON form of each plain value kind (booleans, strings, numbers, vectors, colours, preference
-// pairs), with its writer and its reader side by side so that the two cannot drift apart. Kinds that
+// The JSON form of each plain value kind (booleans, strings, lists of strings, numbers, vectors,
+// colours, preference pairs), with its writer and its reader side by side so that the two cannot drift apart. Kinds that
 // need the serializer's context (references, reflected classes, enumerations, containers) are not here.
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <rttr/type>
 
 class ValueCodecs
 {
 public:
     using Allocator = rapidjson::Document::AllocatorType;
+    // A value is written as events, either straight into text or into a document that builds it.
+    using TextWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
     struct Codec
     {
-        void (*m_pWrite)(const rttr::variant& value, rapidjson::Value& out, Allocator& allocator);
+        void Write(const rttr::variant& value, TextWriter& writer) const { m_pWriteText(value, writer); }
+        void Write(const rttr::variant& value, rapidjson::Document& builder) const { m_pWriteDocument(value, builder); }
+
+        void (*m_pWriteText)(const rttr::variant& value, TextWriter& writer);
+        void (*m_pWriteDocument)(const rttr::variant& value, rapidjson::Document& builder);
         // False, with the output untouched, when the JSON is not of a form the kind accepts.
         bool (*m_pRead)(const rapidjson::Value& json, rttr::variant& out);
         // The same straight into the holder's property, without a variant of the value; false when the

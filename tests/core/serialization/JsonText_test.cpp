@@ -2,6 +2,7 @@
 // keys of valid UTF-8 only, and nothing after the document but whitespace.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -45,6 +46,32 @@ TEST_F(JsonText, NumbersReadAsTheirCorrectlyRoundedValue)
         EXPECT_EQ(std::signbit(document.GetDouble()), std::signbit(numberCase.m_dValue)) << numberCase.m_Text;
     }
     EXPECT_TRUE(LoggedMessages().empty());
+}
+
+TEST_F(JsonText, DecimalsOfEveryLengthReadAsTheNearestDouble)
+{
+    // Up to fifteen digits the reader divides once; past them, or with an exponent, it takes the long way.
+    const char* numbers[] = {"0.0",
+                             "-0.0",
+                             "0.1",
+                             "-37.5",
+                             "1234567890.12345",
+                             "0.00000000000001",
+                             "0.000000000000001",
+                             "9007199254740993.0",
+                             "123456789012345.6",
+                             "2.5e-3"};
+    for (const char* szNumber : numbers)
+    {
+        const std::string number(szNumber);
+        double expected = 0.0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        rapidjson::Document document;
+        ASSERT_TRUE(m_Serializer.ParseText(number, "N", document)) << number;
+        ASSERT_TRUE(document.IsDouble()) << number;
+        EXPECT_EQ(document.GetDouble(), expected) << number;
+        EXPECT_EQ(std::signbit(document.GetDouble()), std::signbit(expected)) << number;
+    }
 }
 
 TEST_F(JsonText, IntegersKeepTheNarrowestKindThatHoldsThem)

@@ -1,5 +1,6 @@
 // Every reflected value form: how it is written, which JSON kinds it accepts and what it keeps when
 // the JSON does not fit.
+#include <array>
 #include <functional>
 #include <limits>
 #include <map>
@@ -82,6 +83,7 @@ struct Probe
     uint8_t m_uiByte = 7;
     ProbeBase* m_pOther = nullptr;
     std::vector<int32_t> m_vInts{7};
+    std::array<int32_t, 2> m_aPair{7, 7};
     std::vector<std::vector<int32_t>> m_vNested;
     std::vector<ProbeRecord> m_vRecords;
     std::vector<SharedOnlyRecord> m_vSharedRecords;
@@ -135,6 +137,7 @@ RTTR_REGISTRATION
         .property("Byte", &Probe::m_uiByte)
         .property("Other", &Probe::m_pOther)
         .property("Ints", &Probe::m_vInts)
+        .property("Pair", &Probe::m_aPair)
         .property("Nested", &Probe::m_vNested)
         .property("Records", &Probe::m_vRecords)
         .property("SharedRecords", &Probe::m_vSharedRecords)
@@ -417,6 +420,18 @@ TEST_F(ValueRows, ReadingSequencesReplacesTheirLength)
     Read("Nested", "[[1], 5, [2]]");
     EXPECT_EQ(m_Probe.m_vNested, (std::vector<std::vector<int32_t>>{{1}, {}, {2}}));
     EXPECT_TRUE(m_Logger.GetEntries().empty());
+}
+
+TEST_F(ValueRows, AFixedSizeArrayIsReadOnlyFromASequenceOfItsSize)
+{
+    Read("Pair", "[3, 4]");
+    EXPECT_EQ(m_Probe.m_aPair, (std::array<int32_t, 2>{3, 4}));
+    for (const char* szOtherSize : {"[5]", "[1, 2, 3]", "[]"})
+    {
+        Read("Pair", szOtherSize);
+        EXPECT_EQ(m_Probe.m_aPair, (std::array<int32_t, 2>{3, 4})) << szOtherSize;
+    }
+    EXPECT_EQ(Written("Pair"), "[3,4]");
 }
 
 TEST_F(ValueRows, EachContainerRefusalIsLoggedWithItsMessage)

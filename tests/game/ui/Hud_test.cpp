@@ -12,9 +12,11 @@
 #include "core/ecs/components/SpriteRenderer.h"
 #include "core/ecs/components/TextRenderer.h"
 #include "game/harness/GameHarness.h"
+#include "humanoids/Player.h"
 #include "ui/ComboIcon.h"
 #include "ui/ComboSliderUI.h"
 #include "ui/ComboUI.h"
+#include "ui/DashCooldownComponent.h"
 #include "ui/HealthComponent.h"
 #include "ui/HealthUI.h"
 #include "ui/UISlider.h"
@@ -236,3 +238,45 @@ TEST(HudTest, TheComboTextAndIconFollowTheGameManager)
     EXPECT_EQ(vLabels, (std::vector<std::string>{"Combo 0 Image", "Combo 1 Image", "Combo 2 Image", "Combo 3 Image"}));
 }
 } // namespace
+
+// The bar reads the player's remaining cooldown every frame. The player is kept out of the level so
+// that its own tick does not count the cooldown down under the test.
+TEST(HudTest, TheDashBarFillsAsTheCooldownRunsOut)
+{
+    struct CooldownCase
+    {
+        float m_fCooldown;
+        float m_fRemaining;
+        float m_fExpected;
+    };
+    GameHarness harness;
+    DashCooldownComponent* pBar = nullptr;
+    UISlider* pSlider = nullptr;
+    harness.StartLevel([&](World& world) {
+        Entity* pHud = harness.Add<Entity>(world, "Dash Cooldown");
+        pSlider = pHud->AddComponent<UISlider>();
+        pBar = pHud->AddComponent<DashCooldownComponent>();
+    });
+    ASSERT_NE(pBar, nullptr);
+    pBar->m_pCooldownSlider = pSlider;
+    harness.RunFrames(1);
+    pSlider->SetValue(0.25f);
+    harness.RunFrames(1);
+    EXPECT_EQ(pSlider->GetValue(), 0.25f) << "without a player nothing changes";
+
+    Player player(harness.GetTopWorld());
+    pBar->m_pPlayer = &player;
+    // Each case starts from 0.25; 0 / 0 is no number and keeps it.
+    for (const CooldownCase& testCase : {CooldownCase{0.7f, 0.7f, 0.0f}, CooldownCase{0.8f, 0.2f, 0.75f},
+                                         CooldownCase{0.7f, 0.0f, 1.0f}, CooldownCase{0.7f, -0.01f, 1.0f},
+                                         CooldownCase{0.0f, 0.0f, 0.25f}})
+    {
+        pSlider->SetValue(0.25f);
+        player.m_fDashCooldown = testCase.m_fCooldown;
+        player.m_fDashCooldownTimer = testCase.m_fRemaining;
+        harness.RunFrames(1);
+        EXPECT_FLOAT_EQ(pSlider->GetValue(), testCase.m_fExpected)
+            << testCase.m_fRemaining << " of " << testCase.m_fCooldown;
+    }
+    pBar->m_pPlayer = nullptr;
+}

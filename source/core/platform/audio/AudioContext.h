@@ -33,6 +33,8 @@ public:
     virtual void PauseBGM() = 0;
     virtual void StopBGM() = 0;
     virtual void SetBGMVolume(float volume) = 0;
+    // The volume last set for the music.
+    virtual float GetBGMVolume() const = 0;
     virtual bool IsBGMPlaying() = 0;
     virtual audio::Channel GetBGMChannel() const = 0;
     virtual FMODSoundReference* GetCurrentBGM() const { return nullptr; }

@@ -59,7 +59,7 @@ public:
     void SetLoopCount(audio::Channel channel, int32_t count) override;
     uint32_t GetLastSample(FMODSoundReference* pSound) override;
 
-    float GetBGMVolume() const { return m_fBGMVolume; }
+    float GetBGMVolume() const override { return m_fBGMVolume; }
 
 private:
     // Logs a failure; true on success.

@@ -95,7 +95,10 @@ ChunkSystem::ChunkSystem(World* pWorld, std::unordered_map<int, Chunk*> mChunks,
 ChunkSystem::~ChunkSystem()
 {
     if (m_pWorld)
+    {
         m_pWorld->OnResume.Unsubscribe(this);
+        m_pWorld->OnPause.Unsubscribe(this);
+    }
     for (auto& [iKey, pChunk] : m_mChunks)
         delete pChunk;
 }
@@ -175,6 +178,8 @@ void ChunkSystem::Initialize()
         return;
     m_pWorld->OnResume.Unsubscribe(this);
     m_pWorld->OnResume.Subscribe(Delegate<World*>([this](World* pWorld) { OnWorldResumed(pWorld); }, this));
+    m_pWorld->OnPause.Unsubscribe(this);
+    m_pWorld->OnPause.Subscribe(Delegate<World*>([this](World* pWorld) { OnWorldPaused(pWorld); }, this));
 
     const glm::vec3 corner = GetWindowOrigin(GetStreamingCentre());
     MoveCameraOrigin(corner);
@@ -327,11 +332,12 @@ void ChunkSystem::StartColorCopy(ChunkUpdateGroup& group)
         pPhysics->GetRenderLink().StartRecordingEdits();
     JobGroup* pJobs = m_pWorld->GetServices()->GetJobManager().GetJobGroup(m_pWorld->GetJobGroup());
     ChunkUpdateGroup* pGroup = &group;
+    m_pCopyGuard->m_bCancelled = false;
     pJobs->AddJob<bool>(
-        [this, pGroup, puiBack]() {
+        [this, pGroup, puiBack, pGuard = m_pCopyGuard]() {
             for (const ChunkUpdateGroup::Item& item : pGroup->m_vItems)
-                if (item.m_iType != ChunkUpdateGroup::kUnload)
-                    CopyChunkColours(item, puiBack);
+                if (item.m_iType != ChunkUpdateGroup::kUnload && !CopyChunkColours(item, puiBack, pGuard.get()))
+                    break;
             return true;
         },
         [this, pGroup](bool) { CommitUpdateGroup(*pGroup); });
@@ -340,6 +346,11 @@ void ChunkSystem::StartColorCopy(ChunkUpdateGroup& group)
 void ChunkSystem::CommitUpdateGroup(ChunkUpdateGroup& group)
 {
     KM_PROFILE_FUNCTION();
+    if (m_pCopyGuard->m_bCancelled.exchange(false))
+    {
+        group.m_bCopyStarted = false;
+        return;
+    }
     RelinkGrid(group, group.m_vTargetOrigin);
     JsonSerializer* pSerializer = m_pWorld->GetServices() ? &m_pWorld->GetServices()->GetJsonSerializer() : nullptr;
     for (ChunkUpdateGroup::Item& item : group.m_vItems)
@@ -454,20 +465,28 @@ void ChunkSystem::RepairInWindowFlags()
         pChunk->m_bInWindow = InWindow(pChunk->GetCoordinates(), corner);
 }
 
-void ChunkSystem::CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const
+bool ChunkSystem::CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume, CopyGuard* pGuard) const
 {
     const Chunk& chunk = *item.m_pChunk;
     const std::vector<Voxel>& vVoxels = chunk.GetVoxels();
     if (!puiVolume || !m_pGrid || vVoxels.size() != chunk.GetCellCount())
-        return;
+        return true;
     const glm::uvec3 size = chunk.GetSize();
     const glm::uvec3 grid = m_pGrid->GetSize();
     const size_t uiBaseX = static_cast<size_t>(item.m_vSlot.x) * m_vChunkSize.x;
     const size_t uiBaseZ = static_cast<size_t>(item.m_vSlot.y) * m_vChunkSize.y;
     if (item.m_vSlot.x < 0 || item.m_vSlot.y < 0 || uiBaseX + size.x > grid.x || uiBaseZ + size.z > grid.z ||
         size.y > grid.y)
-        return;
+        return true;
     for (uint32_t lz = 0; lz < size.z; ++lz)
+    {
+        std::unique_lock<std::mutex> layer;
+        if (pGuard)
+        {
+            layer = std::unique_lock<std::mutex>(pGuard->m_Mutex);
+            if (pGuard->m_bCancelled)
+                return false;
+        }
         for (uint32_t y = 0; y < size.y; ++y)
         {
             const Voxel* pRow = vVoxels.data() + static_cast<size_t>(size.x) * (y + static_cast<size_t>(size.y) * lz);
@@ -475,6 +494,8 @@ void ChunkSystem::CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t*
             for (uint32_t lx = 0; lx < size.x; ++lx)
                 puiRow[lx] = pRow[lx].GetColor();
         }
+    }
+    return true;
 }
 
 void ChunkSystem::OnChunkLoaded(ChunkUpdateGroup::Item* pItem)
@@ -508,6 +529,12 @@ void ChunkSystem::OnWorldResumed(World*)
         CopyChunkColours({ChunkUpdateGroup::kRelink, true, pChunk, pChunk->m_vSlot}, puiColors);
         pChunk->UpdateEntities();
     }
+}
+
+void ChunkSystem::OnWorldPaused(World*)
+{
+    m_pCopyGuard->m_bCancelled = true;
+    const std::lock_guard<std::mutex> waitForLayer(m_pCopyGuard->m_Mutex);
 }
 
 void ChunkSystem::SetGroundTexture(const std::string& sPath)

@@ -11,8 +11,11 @@
 // one state per step; returning to a queued target drops the groups behind it.
 //
 // Keys are chunk x + chunks along x * chunk z. It takes no components.
+#include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -74,6 +77,16 @@ public:
 private:
     using GroupIterator = std::list<ChunkUpdateGroup>::iterator;
 
+    // A pause does not wait for the world's jobs, and the world pushed above may resize the colour
+    // volume at once: the copy holds the mutex while it writes a layer of cells and stops once
+    // cancelled, and a pause cancels it and waits for the layer. A cancelled copy is not committed;
+    // it runs again.
+    struct CopyGuard
+    {
+        std::mutex m_Mutex;
+        std::atomic<bool> m_bCancelled{false};
+    };
+
     glm::vec3 GetStreamingCentre() const;
     glm::ivec2 CornerChunkOf(const glm::vec3& corner) const;
     void ProcessUpdateGroup(ChunkUpdateGroup& group);
@@ -90,10 +103,12 @@ private:
     // none is queued.
     void RepairInWindowFlags();
     // Copies the chunk's colours into a volume of the grid's size at the item's slot.
-    void CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume) const;
+    // With a guard, false when the copy was cancelled.
+    bool CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume, CopyGuard* pGuard = nullptr) const;
     void OnChunkLoaded(ChunkUpdateGroup::Item* pItem);
     void OnChunkUnloaded(ChunkUpdateGroup::Item* pItem);
     void OnWorldResumed(World* pWorld);
+    void OnWorldPaused(World* pWorld);
     void LoadNow(Chunk& chunk, const glm::ivec2& slot);
     void LinkSlot(Chunk& chunk, const glm::ivec2& slot);
     RenderContext* GetRenderContext() const;
@@ -102,6 +117,7 @@ private:
     void LogChunk(const char* szWhat, const Chunk& chunk) const;
 
     VoxelGrid* m_pGrid;
+    std::shared_ptr<CopyGuard> m_pCopyGuard = std::make_shared<CopyGuard>();
     std::unordered_map<int, Chunk*> m_mChunks;
     std::list<ChunkUpdateGroup> m_lUpdateGroups;
     glm::uvec2 m_vWorldSize;

@@ -134,6 +134,21 @@ protected:
         return vLines;
     }
 
+    // Steps the move until its colour copy was queued, leaving the copy's commit waiting.
+    bool StepUntilTheCopyStarted()
+    {
+        for (int attempt = 0; attempt < 4000; ++attempt)
+        {
+            Step(false);
+            const auto& lGroups = Chunks().GetUpdateGroups();
+            if (!lGroups.empty() && lGroups.front().m_bCopyStarted)
+                return true;
+            m_Application.GetJobManager().ProcessFinishedJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
     // What the render system's floor and bakes would show for the window that Initialize loaded.
     void FillVolumeFromGrid()
     {
@@ -375,17 +390,7 @@ TEST_F(ChunkStreamingTest, AnExplosionDuringAWindowMoveLeavesTheRightCells)
     FillVolumeFromGrid();
 
     MoveCamera({3, 2});
-    const ChunkUpdateGroup* pGroup = nullptr;
-    for (int attempt = 0; attempt < 4000; ++attempt)
-    {
-        Step(false);
-        pGroup = Chunks().GetUpdateGroups().empty() ? nullptr : &Chunks().GetUpdateGroups().front();
-        if (pGroup && pGroup->m_bCopyStarted)
-            break;
-        m_Application.GetJobManager().ProcessFinishedJobs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(pGroup && pGroup->m_bCopyStarted);
+    ASSERT_TRUE(StepUntilTheCopyStarted());
     // The copy may be running or done; its commit has not run, so the explosion lands in the old window.
     m_World.Explode(centre, 3.0f, 1.0f, 2.0f);
     ASSERT_TRUE(Settle());
@@ -443,5 +448,20 @@ TEST_F(ChunkStreamingTest, AGroundImageSetWhileAChunkDecodesReachesItWhenTheJobI
     EXPECT_EQ(vVoxels[0].GetColor(), CheckerContext::kPixels[2]);
     EXPECT_EQ(vVoxels[1].GetColor(), CheckerContext::kPixels[3]);
     EXPECT_EQ(Grid().GetVoxel(32u, 0u, 0u)->GetColor(), CheckerContext::kPixels[2]);
+}
+TEST_F(ChunkStreamingTest, AWorldPausedDuringTheColourCopyCopiesAgainBeforeItCommits)
+{
+    Build({2, 2});
+    MoveCamera({3, 2});
+    ASSERT_TRUE(StepUntilTheCopyStarted());
+    // A world pushed above makes the colour volume its own size, and the pop gives it back zeroed.
+    m_World.Pause();
+    m_Application.GetContext().ResizeWorldVolume(glm::uvec3(8, 8, 8));
+    m_Application.GetContext().ResizeWorldVolume(Grid().GetSize());
+    m_World.Resume();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Grid().m_vOrigin, glm::vec3(32.0f, 0.0f, 16.0f));
+    EXPECT_EQ(LoadedChunks(), Window({2, 1}));
+    EXPECT_EQ(CountVolumeMismatches(), 0);
 }
 } // namespace
