@@ -15,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/application/Application.h"
+#include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 
@@ -158,9 +159,38 @@ BENCHMARK(BM_VoxelImage)
     ->UseRealTime()
     ->Iterations(10);
 
-// The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for.
+// The brick occupancy rebuilt from the comparison scene's volume, as after every fixed step in which
+// something bakes, beside one plain read of the same cells (counting the solid ones).
+void BM_BrickOccupancyRebuild(benchmark::State& state)
+{
+    std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
+    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    BrickOccupancy occupancy;
+    for (auto _ : state)
+    {
+        occupancy.Rebuild(cells.data(), kVolume);
+        benchmark::DoNotOptimize(occupancy.GetWords().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cells.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_BrickOccupancyRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeReadReference(benchmark::State& state)
+{
+    std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
+    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::count_if(cells.begin(), cells.end(), [](uint32_t cell) { return cell != 0u; }));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cells.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_VolumeReadReference)->Unit(benchmark::kMillisecond);
+
+// The frame's fixed cost: compose and present at 1280 x 720 with nothing to draw, waited for. With
+// a steady fade the sky each buffer holds is presented again; a fade that moves every frame (as on a
+// loading screen) composes the sky every frame.
 void BM_EmptyFrame(benchmark::State& state)
 {
+    const bool bFading = state.range(0) != 0;
     Application application;
     Settings& settings = application.GetSettings();
     settings.m_InitialWindowSize = {kWidth, kHeight};
@@ -174,14 +204,18 @@ void BM_EmptyFrame(benchmark::State& state)
         context.Present();
         context.WaitForGPU();
     }
+    uint32_t frame = 0;
     for (auto _ : state)
     {
+        if (bFading)
+            context.SetFade(1.0f - static_cast<float>(++frame % 256) / 256.0f);
         context.Clear();
         context.Present();
         context.WaitForGPU();
     }
+    state.SetLabel(bFading ? "fading" : "steady");
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_EmptyFrame)->ArgName("fading")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The whole frame sequence as the main loop runs it, without waiting: frames presented per second.
 void BM_FramesPresented(benchmark::State& state)

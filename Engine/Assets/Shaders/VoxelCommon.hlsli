@@ -54,18 +54,15 @@ float3 ModelHalf(ModelRecord model)
     return float3(model.m_HalfX, model.m_HalfY, model.m_HalfZ);
 }
 
-bool IsSolid(int3 cell)
+// The colour word of a cell inside the volume (the walks keep to it: no bounds test of its own).
+uint CellWord(int3 cell)
 {
-    if (any(cell < 0) || any(cell >= int3(g_VolumeSize.xyz)))
-        return false;
-    uint index = uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z));
-    return g_Volume[index] != 0u;
+    return g_Volume[uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z))];
 }
 
 float4 CellColor(int3 cell)
 {
-    uint index = uint(cell.x) + g_VolumeSize.x * (uint(cell.y) + g_VolumeSize.y * uint(cell.z));
-    return UnpackColor(g_Volume[index]);
+    return UnpackColor(CellWord(cell));
 }
 
 // The outward normal of the box face the ray enters through.
@@ -148,13 +145,11 @@ uint3 BrickCounts()
     return (g_VolumeSize.xyz + (kBrickSize - 1u)) / kBrickSize;
 }
 
-// A brick's word: 0 when it is empty or outside the volume, else the lowest and highest solid cell
-// inside it, three bits an axis (lowest from bit 0, highest from bit 9).
-uint BrickWord(int3 brick)
+// The word of a brick inside the volume (the brick walk keeps to it): 0 when the brick is empty,
+// else the lowest and highest solid cell inside it, three bits an axis (lowest from bit 0, highest
+// from bit 9).
+uint BrickWord(int3 brick, uint3 counts)
 {
-    uint3 counts = BrickCounts();
-    if (any(brick < 0) || any(brick >= int3(counts)))
-        return 0u;
     return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))];
 }
 
@@ -180,7 +175,8 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     t1 = min(t1, occupied.y);
     if (t0 > t1)
         return false;
-    int3 lastBrick = int3(BrickCounts()) - 1;
+    uint3 brickCounts = BrickCounts();
+    int3 lastBrick = int3(brickCounts) - 1;
     GridWalk bricks = BeginWalk(origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
     float t = t0;
     float3 entered = entryNormal;
@@ -188,8 +184,11 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
     {
         ++steps;
-        uint word = BrickWord(bricks.m_Cell);
-        if (word != 0u)
+        uint word = BrickWord(bricks.m_Cell, brickCounts);
+        // A loop entered at most once rather than an if: the software device runs both sides of an
+        // if for every pixel of a group, but skips a loop that no pixel of the group enters, and
+        // most bricks a ray crosses are empty.
+        for (uint occupied = word != 0u ? 1u : 0u; occupied != 0u; occupied = 0u)
         {
             // Only the box of the brick's solid cells is walked, from where the ray enters it.
             int3 corner = bricks.m_Cell * int(kBrickSize);
@@ -203,7 +202,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
             while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
             {
                 ++steps;
-                if (IsSolid(cells.m_Cell))
+                if (CellWord(cells.m_Cell) != 0u)
                 {
                     hitCell = cells.m_Cell;
                     hitT = cellT;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/ecs/World.h"
 #include "core/ecs/WorldManager.h"
@@ -24,17 +25,17 @@ void WriteWorld(GameHarness& harness, const std::string& sPath, const std::strin
     ASSERT_TRUE(bSaved) << sPath;
 }
 
-// Runs frames until the top world has the path, for at most the frame budget. A read on a worker may
-// lag behind frames that run back to back on a busy machine (the first world's chunk is still being
-// built there), so the budget stretches to ten seconds of real time.
-bool RunUntilTopIs(GameHarness& harness, const std::string& sPath, int iFrames = 120)
+// Runs frames until the top world has the path. The read runs on a worker, which a busy machine can
+// hold up for far longer than the frames take, so the budget is wall-clock time, not frames.
+bool RunUntilTopIs(GameHarness& harness, const std::string& sPath)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int frame = 0; frame < iFrames || std::chrono::steady_clock::now() < deadline; ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (harness.GetTopWorld() && harness.GetTopWorld()->GetPath() == sPath)
             return true;
         harness.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

@@ -17,26 +17,37 @@ void BrickOccupancy::Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeS
             for (uint32_t y = 0; y < volumeSize.y; ++y)
             {
                 const uint32_t* pRow = puiCells + volumeSize.x * (y + static_cast<size_t>(volumeSize.y) * z);
+                // Most rows of a world are air: one branch-free pass over the row tells.
+                if (!HasSolidCell(pRow, volumeSize.x))
+                    continue;
                 uint32_t* pFlags =
                     pBricks + m_BrickCounts.x * (y / kBrickSize + static_cast<size_t>(m_BrickCounts.y) * (z / kBrickSize));
                 for (uint32_t brick = 0; brick < m_BrickCounts.x; ++brick)
                 {
                     const uint32_t first = brick * kBrickSize;
-                    const uint32_t last = std::min(first + kBrickSize, volumeSize.x);
-                    uint32_t from = last;
-                    uint32_t to = first;
-                    for (uint32_t x = first; x < last; ++x)
-                        if (pRow[x] != 0u)
-                        {
-                            from = std::min(from, x);
-                            to = x;
-                        }
-                    if (from < last)
-                        Include(pFlags[brick], from - first, to - first, y % kBrickSize, z % kBrickSize);
+                    const uint32_t count = std::min(kBrickSize, volumeSize.x - first);
+                    const uint32_t* pCells = pRow + first;
+                    if (!HasSolidCell(pCells, count))
+                        continue;
+                    uint32_t from = 0;
+                    while (pCells[from] == 0u)
+                        ++from;
+                    uint32_t to = count - 1;
+                    while (pCells[to] == 0u)
+                        --to;
+                    Include(pFlags[brick], from, to, y % kBrickSize, z % kBrickSize);
                 }
             }
     }
     WriteBounds();
+}
+
+bool BrickOccupancy::HasSolidCell(const uint32_t* puiCells, uint32_t uiCount)
+{
+    uint32_t uiAny = 0u;
+    for (uint32_t index = 0; index < uiCount; ++index)
+        uiAny |= puiCells[index];
+    return uiAny != 0u;
 }
 
 void BrickOccupancy::Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX, uint32_t uiY, uint32_t uiZ)

@@ -30,6 +30,7 @@ public:
     const std::vector<uint32_t>& GetWords() const { return m_vWords; }
 
 private:
+    static bool HasSolidCell(const uint32_t* puiCells, uint32_t uiCount);
     // Widens a brick's word to take in the solid cells from..to (inclusive) of one row.
     static void Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX, uint32_t uiY, uint32_t uiZ);
     void WriteBounds();

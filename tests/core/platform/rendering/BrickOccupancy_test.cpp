@@ -59,6 +59,13 @@ TEST(BrickOccupancy, PartialBricksAtTheFarEdgesAndTheBoxOfSolidCells)
     occupancy.Rebuild(cells.data(), size);
     EXPECT_EQ(SolidCellsOf(occupancy, 0), (std::vector<uint32_t>{0, 2, 1, 3, 5, 7}));
     cell(0, 5, 7) = 0u;
+    // Two solid cells of one row with air between them and after them.
+    cell(2, 4, 3) = 1u;
+    cell(6, 4, 3) = 1u;
+    occupancy.Rebuild(cells.data(), size);
+    EXPECT_EQ(SolidCellsOf(occupancy, 0), (std::vector<uint32_t>{2, 2, 1, 6, 4, 3}));
+    cell(2, 4, 3) = 0u;
+    cell(6, 4, 3) = 0u;
 
     // A rebuild forgets bricks that were emptied.
     cell(3, 2, 1) = 0u;

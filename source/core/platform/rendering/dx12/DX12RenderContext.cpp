@@ -290,10 +290,20 @@ void DX12RenderContext::WarmUpPasses()
     pDirect->WaitForGPU();
 }
 
+bool DX12RenderContext::HasVoxelImageToCopy(const RenderPass* pVoxel) const
+{
+    return pVoxel && (pVoxel->HasDrawn() || m_bShownVoxelImageDrawn);
+}
+
+bool DX12RenderContext::HasVoxelImageWork(const RenderPass* pParticles, const RenderPass* pVoxel,
+                                          const DXBuffer* pModelData) const
+{
+    return (pParticles && (pParticles->HasDrawn() || m_uiParticleCount > 0)) ||
+           (pVoxel && (pVoxel->HasDrawn() || pModelData->GetInstanceCount() > 0));
+}
+
 void DX12RenderContext::CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel)
 {
-    if (!pVoxel->HasDrawn() && !m_bShownVoxelImageDrawn)
-        return;
     m_bShownVoxelImageDrawn = pVoxel->HasDrawn();
     DXView* pRendered = AsDXView(pVoxel->GetRenderTarget(0));
     pVoxel->NextFrame();
@@ -317,6 +327,7 @@ void DX12RenderContext::TakeBackBuffers()
 {
     for (uint32_t index = 0; index < 2; ++index)
     {
+        m_BufferSkyFades[index].reset();
         CheckHResult(m_pSwapChain->GetBuffer(index, m_pBackBuffers[index].ReleaseAndGetAddressOf()));
         m_BackBufferStates[index] = dx::kStatePresent;
         const dx::CpuDescriptorHandle handle{m_pBackBufferViews->GetCPUDescriptorHandleForHeapStart().m_uiPtr +
@@ -361,6 +372,7 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
     pCameraData->AddValue(1u);
     pCameraData->AddValue(m_pSettings ? m_pSettings->GetResolutionScale() : 1.0f);
     pCameraData->AddValue(m_fFade);
+    m_fUploadedFade = m_fFade;
     pCameraData->AddValue(m_uiParticleCount);
     // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
     pCameraData->AddValue(m_uiUploadedModelCount);
@@ -440,11 +452,14 @@ bool DX12RenderContext::RenderFrame()
 
     if (pVDirect->IsIdle())
     {
-        PrepareEngine(pDirect);
-        if (pVoxel)
+        // Each batch costs the software device a round trip: none is sent without commands in it.
+        if (HasVoxelImageToCopy(pVoxel))
+        {
+            PrepareEngine(pDirect);
             CopyVoxelImage(pDirect, pVoxel);
-        pDirect->Execute();
-        pDirect->ResetFence();
+            pDirect->Execute();
+            pDirect->ResetFence();
+        }
         ++m_uiVoxelImageCounter;
         if (m_bColorVolumeChanged)
         {
@@ -460,19 +475,22 @@ bool DX12RenderContext::RenderFrame()
             m_bColorVolumeChanged = false;
         }
         FillCameraData(pCameraData);
-        PrepareEngine(pVDirect);
-        for (RenderPass* pPass : {pParticles, pVoxel})
-            if (pPass)
-                pPass->Begin(pVDirect);
-        pVDirect->FlushBarriers();
-        for (RenderPass* pPass : {pParticles, pVoxel})
-            if (pPass)
-            {
-                pPass->Render(pVDirect);
-                pPass->End(pVDirect);
-                pVDirect->FlushBarriers();
-            }
-        pVDirect->Execute();
+        if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
+        {
+            PrepareEngine(pVDirect);
+            for (RenderPass* pPass : {pParticles, pVoxel})
+                if (pPass)
+                    pPass->Begin(pVDirect);
+            pVDirect->FlushBarriers();
+            for (RenderPass* pPass : {pParticles, pVoxel})
+                if (pPass)
+                {
+                    pPass->Render(pVDirect);
+                    pPass->End(pVDirect);
+                    pVDirect->FlushBarriers();
+                }
+            pVDirect->Execute();
+        }
     }
 
     // The screen's buffers are rewritten only once "Direct" has finished reading them.
@@ -510,10 +528,15 @@ bool DX12RenderContext::RenderFrame()
         pDirect->FlushBarriers();
         const bool bOverlays = (pUI && pUI->HasDrawn()) || (pDebugPass && pDebugPass->HasDrawn());
         static_cast<PostProcessingPass*>(pPost)->ChooseLayers(m_bShownVoxelImageDrawn, bOverlays);
-        pPost->Render(pDirect);
         DXImContext* pImContext = m_pPlatform ? dynamic_cast<DXImContext*>(m_pPlatform->GetImguiSystem().GetRenderBackEnd())
                                               : nullptr;
-        if (pImContext && pImDrawData)
+        const bool bImGui = pImContext && pImDrawData;
+        const bool bSkyOnly = !m_bShownVoxelImageDrawn && !bOverlays && !bImGui;
+        std::optional<float>& skyFade = m_BufferSkyFades[m_uiBackBufferIndex % 2];
+        if (!bSkyOnly || skyFade != m_fUploadedFade)
+            pPost->Render(pDirect);
+        skyFade = bSkyOnly ? std::optional<float>(m_fUploadedFade) : std::nullopt;
+        if (bImGui)
             pImContext->Render(pImDrawData, pDirect->GetCommandList());
         pPost->End(pDirect);
         pDirect->FlushBarriers();

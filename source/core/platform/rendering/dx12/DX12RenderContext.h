@@ -3,6 +3,7 @@
 // five command engines, the swap chain, the texture and model managers and the passes, and runs the
 // frame sequence. The voxel image is rendered on "VDirect" without the frame waiting for it; the
 // screen is composed on "Direct", and a frame is skipped while "Direct" is still busy.
+#include <optional>
 #include <vector>
 
 #include "core/platform/rendering/RenderContext.h"
@@ -51,8 +52,12 @@ private:
     // The frame's debug line vertices that fit the upload buffer; the first frame of a run of
     // frames with too many logs one warning.
     uint32_t CountDebugVerticesToUpload();
-    // Copies the image the voxel pass finished into the frame the screen samples; once both are
-    // clear there is nothing to copy.
+    // Whether the image the voxel pass finished differs from the one the screen samples: once both
+    // are clear there is nothing to copy.
+    bool HasVoxelImageToCopy(const RenderPass* pVoxel) const;
+    // Whether the particle or voxel pass draws this frame or has a drawn image left to clear.
+    bool HasVoxelImageWork(const RenderPass* pParticles, const RenderPass* pVoxel, const DXBuffer* pModelData) const;
+    // Copies the image the voxel pass finished into the frame the screen samples.
     void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
@@ -67,4 +72,10 @@ private:
     uint32_t m_uiUploadedModelCount = 0;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
     bool m_bShownVoxelImageDrawn = true;
+    // The fade in the camera data last uploaded: what the screen's composition reads.
+    float m_fUploadedFade = 0.0f;
+    // Per back buffer, the fade it was composed with when it was left showing the sky alone. The
+    // sky depends on the fade and the size alone, so a buffer that holds the sky a frame would
+    // compose is presented as it is.
+    std::optional<float> m_BufferSkyFades[2];
 };

@@ -16,6 +16,21 @@ int SkyChannel(uint32_t uiRow, uint32_t uiChannel)
     return static_cast<int>(std::lround((top[uiChannel] + (bottom[uiChannel] - top[uiChannel]) * share) * 255.0f));
 }
 
+// The channels of the image further than rounding from the sky dimmed by the fade.
+long CountNonSkyChannels(const scene::Image& image, float fFade)
+{
+    long wrong = 0;
+    for (uint32_t row = 0; row < scene::kHeight; ++row)
+        for (uint32_t column = 0; column < scene::kWidth; ++column)
+            for (uint32_t channel = 0; channel < 3; ++channel)
+            {
+                const int value = image.m_vPixels[(row * scene::kWidth + column) * 4 + channel];
+                if (std::abs(value - static_cast<int>(std::lround(SkyChannel(row, channel) * fFade))) > 2)
+                    ++wrong;
+            }
+    return wrong;
+}
+
 // Once the world, the sprites and the debug lines are gone, every pixel is sky again: the layers
 // the screen stops reading were cleared and no stale voxel image stays on screen.
 TEST(PostProcessingLayers, TheScreenReturnsToTheSkyWhenEveryLayerEmpties)
@@ -32,16 +47,24 @@ TEST(PostProcessingLayers, TheScreenReturnsToTheSkyWhenEveryLayerEmpties)
     pContext->SetColorVolumeChanged(true);
     const scene::Image empty = scene::RenderFrames(*pContext);
     ASSERT_EQ(empty.m_uiWidth, scene::kWidth);
-    long wrong = 0;
-    for (uint32_t row = 0; row < scene::kHeight; ++row)
-        for (uint32_t column = 0; column < scene::kWidth; ++column)
-            for (uint32_t channel = 0; channel < 3; ++channel)
-            {
-                const int value = empty.m_vPixels[(row * scene::kWidth + column) * 4 + channel];
-                if (std::abs(value - SkyChannel(row, channel)) > 2)
-                    ++wrong;
-            }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CountNonSkyChannels(empty, 1.0f), 0);
     EXPECT_GT(scene::DifferingShare(drawn, empty, 12), 0.3) << "the scene covered much of the sky before";
+}
+
+// Frames with nothing to draw present the sky their back buffer already holds; a new fade, or a
+// layer that appears, still reaches both buffers.
+TEST(PostProcessingLayers, AKeptSkyFollowsTheFadeAndGivesWayToALayer)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, false);
+    pContext->SetFade(1.0f);
+    ASSERT_EQ(CountNonSkyChannels(scene::RenderFrames(*pContext), 1.0f), 0);
+    pContext->SetFade(0.5f);
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(CountNonSkyChannels(scene::RenderFrames(*pContext), 0.5f), 0) << frame;
+    pContext->SetFade(1.0f);
+    scene::Build(*pContext);
+    const scene::Image drawn = scene::RenderFrames(*pContext);
+    EXPECT_GT(CountNonSkyChannels(drawn, 1.0f), 0) << "the scene is drawn over the kept sky";
 }
 } // namespace
