@@ -46,9 +46,9 @@ void Editor::Play(bool bAutoSaveFirst)
     // Pending entities enter the lists before the snapshot, and the snapshot's main camera is the game's.
     m_pEditWorld->UseGameCamera();
     m_pEditWorld->PreTick();
-    rapidjson::Document snapshot;
     JsonSerializer& serializer = m_pApplication->GetJsonSerializer();
-    serializer.WriteWorld(m_pEditWorld, snapshot);
+    rapidjson::Document snapshot;
+    serializer.ParseDocument(serializer.WriteWorldText(m_pEditWorld), "play snapshot", snapshot);
     m_pEditWorld->UseEditorCamera();
     m_pEditWorld->PreTick();
     if (EditorCamera* pCamera = m_pEditWorld->GetEditorCamera(); pCamera && pCamera->IsEnabled())

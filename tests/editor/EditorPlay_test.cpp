@@ -18,12 +18,7 @@ protected:
         RunFrames(1);
     }
 
-    std::string EditWorldText()
-    {
-        rapidjson::Document document;
-        m_Application.GetJsonSerializer().WriteWorld(GetEditWorld(), document);
-        return JsonSerializer::ToCompactText(document);
-    }
+    std::string EditWorldText() { return m_Application.GetJsonSerializer().WriteWorldText(GetEditWorld()); }
 
     EditorWorld* TopEditorWorld() { return dynamic_cast<EditorWorld*>(GetWorlds().GetCurrentWorld()); }
 
