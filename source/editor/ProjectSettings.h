@@ -24,5 +24,6 @@ public:
 
 private:
     std::string m_sDefaultMap = "Content/Worlds/Menus/SplashScreen.wld";
-    std::string m_sContentFolderPath;
+    // Also the value kept when the settings file does not name one.
+    std::string m_sContentFolderPath = "Content";
 };

@@ -17,7 +17,7 @@ TEST(GameHarnessTest, ALevelRunsHeadlessAtTheFrameLengthsAskedWithTheRealFade)
     GameHarness harness;
     World* pLevel = harness.StartLevel({});
     ASSERT_NE(pLevel, nullptr);
-    EXPECT_EQ(harness.GetApplication().GetEditor().m_uiPlayState, EPS_PLAYING);
+    EXPECT_EQ(harness.GetApplication().GetEditor().m_eState, EPS_PLAYING);
     const RenderContext* pRender = harness.GetApplication().GetRenderContext();
     ASSERT_NE(pRender, nullptr);
     EXPECT_EQ(pRender->GetWindowSize(), glm::uvec2(1280, 720));

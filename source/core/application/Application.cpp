@@ -117,7 +117,7 @@ void Application::Frame()
     if (pWorld)
     {
         pWorld->PostTick(deltaSeconds);
-        TickAutoSave(deltaSeconds);
+        m_Editor.TickAutoSave(deltaSeconds);
         if (Camera* pCamera = pWorld->GetMainCamera())
         {
             pCamera->FillCameraBlock(m_pRenderContext->GetCameraBlock());
@@ -140,15 +140,4 @@ void Application::FixedStep(World* pWorld, bool& bFixedStepRan)
         return;
     pWorld->FixedTick(*m_pFixedTimer);
     pWorld->PostFixedTick(*m_pFixedTimer);
-}
-
-void Application::TickAutoSave(float deltaSeconds)
-{
-    if (!m_Editor.IsAutoSaveCountdownRunning())
-        return;
-    m_Editor.m_fAutoSaveCountdown -= deltaSeconds;
-    if (m_Editor.m_fAutoSaveCountdown > 0.0f)
-        return;
-    m_Editor.AutoSaveWorld();
-    m_Editor.m_fAutoSaveCountdown = static_cast<float>(m_Editor.GetAutoSaveTime());
 }

@@ -53,7 +53,7 @@ public:
     AudioContext* GetAudioContext() const override { return Platform::GetAudioContext(); }
     RenderContext* GetRenderContext() const override { return Platform::GetRenderContext(); }
     // The editor's play state, as the world's systems read it.
-    bool IsEditing() const override { return m_Editor.m_uiPlayState == EPS_EDITING; }
+    bool IsEditing() const override { return m_Editor.GetPlayState() == EPS_EDITING; }
 
     // Start-up (Run's steps before the main loop) and shutdown, apart so that tests can drive frames
     // between them. StartUp is false when the platform could not be built; the quit flag is then set.
@@ -72,7 +72,6 @@ protected:
 
 private:
     void FixedStep(World* pWorld, bool& bFixedStepRan);
-    void TickAutoSave(float deltaSeconds);
 
     WorldManager m_WorldManager;
     ResourceManager m_ResourceManager;

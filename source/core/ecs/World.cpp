@@ -102,6 +102,11 @@ void World::Initialize()
         SetMainCamera(pCamera);
     }
 
+    InitializeSystems();
+}
+
+void World::InitializeSystems()
+{
     for (ComponentSystem* pSystem : m_vSystems)
         pSystem->Initialize();
     if (m_pRenderSystem)

@@ -137,6 +137,10 @@ public:
     Event<World*> OnResume;
 
 protected:
+    // Each listed system's, then the render system's initialise hook, then the ground texture; the main
+    // camera is chosen before, since the chunk system streams around it.
+    void InitializeSystems();
+
     std::vector<ComponentSystem*> m_vSystems;
     RenderSystem* m_pRenderSystem = nullptr;
     PhysicsSystem* m_pPhysicsSystem = nullptr;

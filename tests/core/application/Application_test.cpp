@@ -177,20 +177,20 @@ TEST_F(ApplicationFrameTest, AutoSaveRunsAtOnceThenEveryIntervalWhileEditingWith
 
     // An open popup or settings window pauses the countdown where it is; playing stops it.
     runFrames(40);
-    editor.m_bAboutPopupOpen = true;
+    editor.m_bOpenAbout = true;
     runFrames(100);
-    editor.m_bAboutPopupOpen = false;
-    editor.m_bUserSettingsOpen = true;
+    editor.m_bOpenAbout = false;
+    editor.m_bShowEditorSettings = true;
     runFrames(100);
-    editor.m_bUserSettingsOpen = false;
+    editor.m_bShowEditorSettings = false;
     EXPECT_EQ(countSaves(), 2);
     runFrames(40);
     EXPECT_EQ(countSaves(), 3);
 
-    editor.m_uiPlayState = EPS_PLAYING;
+    editor.m_eState = EPS_PLAYING;
     runFrames(200);
     EXPECT_EQ(countSaves(), 3);
-    editor.m_uiPlayState = EPS_EDITING;
+    editor.m_eState = EPS_EDITING;
 }
 
 TEST(Application, RunEndsAfterTheFrameThatRequestedTheQuit)

@@ -11,6 +11,8 @@
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/serialization/JsonSerializer.h"
+#include "editor/EditorCamera.h"
+#include "editor/EditorWorld.h"
 #include "resources/VoxModel.h"
 #include "resources/VoxModelFrame.h"
 
@@ -426,15 +428,20 @@ TEST_F(EditorWorldTest, TheEditorPlacesItsDefaultMapAndAnEmptyWorldWhenTheMapCan
 {
     m_FileSystem.SetContents("Worlds/A.wld", ChunkedText());
     InitializeEditor("Worlds/A.wld");
-    World* pWorld = m_Application.GetWorldManager().GetCurrentWorld();
+    auto* pWorld = dynamic_cast<EditorWorld*>(m_Application.GetWorldManager().GetCurrentWorld());
     ASSERT_NE(pWorld, nullptr);
     EXPECT_EQ(pWorld->GetPath(), "Worlds/A.wld");
-    EXPECT_EQ(pWorld->GetMainCamera()->GetName(), "Eye");
+    // The map's own camera is the game camera once active; the world is looked at through the editor
+    // camera.
+    pWorld->PreTick();
+    ASSERT_NE(pWorld->FindGameCamera(), nullptr);
+    EXPECT_EQ(pWorld->FindGameCamera()->GetName(), "Eye");
+    EXPECT_EQ(pWorld->GetMainCamera(), pWorld->GetEditorCamera());
     EXPECT_TRUE(Logged("Editor").empty());
 
     m_FileSystem.SetContents("Worlds/Old.wld", ChunkedText().replace(11, 3, "1.05"));
     InitializeEditor("Worlds/Old.wld");
-    pWorld = m_Application.GetWorldManager().GetCurrentWorld();
+    pWorld = dynamic_cast<EditorWorld*>(m_Application.GetWorldManager().GetCurrentWorld());
     ASSERT_NE(pWorld, nullptr);
     EXPECT_TRUE(pWorld->GetPath().empty());
     EXPECT_EQ(pWorld->GetSystems().size(), 4u);
@@ -443,20 +450,20 @@ TEST_F(EditorWorldTest, TheEditorPlacesItsDefaultMapAndAnEmptyWorldWhenTheMapCan
                                         "Worlds/Old.wld"}));
 }
 
-TEST_F(EditorWorldTest, AutoSaveWritesBesideTheWorldAndLogsTheResult)
+TEST_F(EditorWorldTest, AutoSaveWritesBesideTheEditedWorldsPathAndLogsTheResult)
 {
     m_FileSystem.SetContents("Content/Worlds.v2/A.wld", ChunkedText());
     InitializeEditor("Content/Worlds.v2/A.wld");
     Editor& editor = m_Application.GetEditor();
+    editor.SetWorldPath("Content/Worlds.v2/A");
     m_Application.GetWorldManager().GetCurrentWorld()->PreTick();
 
-    editor.m_uiPlayState = EPS_PLAYING;
+    editor.m_eState = EPS_PLAYING;
     editor.AutoSaveWorld();
     EXPECT_FALSE(m_FileSystem.Exists("Content/Worlds.v2/A_AutoSave.wld"));
-    editor.m_uiPlayState = EPS_EDITING;
+    editor.m_eState = EPS_EDITING;
     editor.AutoSaveWorld();
     ASSERT_TRUE(m_FileSystem.Exists("Content/Worlds.v2/A_AutoSave.wld"));
-    EXPECT_FALSE(editor.m_bAutoSaveInProgress);
     m_FileSystem.m_bFailWrites = true;
     editor.AutoSaveWorld();
     EXPECT_EQ(Logged("Editor"), (std::vector<std::string>{"Auto-Save world successfully!", "Auto-Save world failed!"}));

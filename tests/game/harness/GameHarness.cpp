@@ -129,7 +129,7 @@ GameHarness::GameHarness(uint32_t uiSeed)
     m_pScript = std::make_unique<input::ScriptedInput>(pWindow ? pWindow->GetWindowHandle() : nullptr);
     for (int32_t pad = 0; pad < input::GamePad::kMaxPads; ++pad)
         m_pScript->SetPad(pad, ConnectedPad());
-    m_Application.GetEditor().m_uiPlayState = EPS_PLAYING;
+    m_Application.GetEditor().m_eState = EPS_PLAYING;
     std::srand(uiSeed);
 }
 

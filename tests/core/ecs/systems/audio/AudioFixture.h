@@ -57,7 +57,7 @@ public:
     }
     Editor& PlayInEditor()
     {
-        GetEditor().m_uiPlayState = EPS_PLAYING;
+        GetEditor().m_eState = EPS_PLAYING;
         return GetEditor();
     }
 };
