@@ -102,7 +102,10 @@ bool MakeContentRelativePath(const std::string& sPath, std::string& sOutRelative
     while (sRelative.size() > 1 && sRelative.back() == '/')
         sRelative.pop_back();
     for (; pathPart != path.end(); ++pathPart)
-        sRelative += "/" + pathPart->string();
+    {
+        sRelative += '/';
+        sRelative += pathPart->string();
+    }
     sOutRelative = sRelative;
     return true;
 }
