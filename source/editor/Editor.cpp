@@ -29,17 +29,6 @@ void SetHighlight(Entity* pEntity, uint32_t uiHighlight)
 
 Editor::Editor() : m_pFileDialog(std::make_unique<ZenityFileDialog>()) { m_ClipboardDocument.SetObject(); }
 
-size_t Editor::NameHash::operator()(const std::string& sName) const
-{
-    uint64_t uiHash = 14695981039346656037ull;
-    for (const char character : sName)
-    {
-        uiHash ^= static_cast<uint8_t>(character);
-        uiHash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(uiHash);
-}
-
 void Editor::Initialize(Application* pApplication)
 {
     m_WorldCreateConfig.SetWorldChunkSize(1);

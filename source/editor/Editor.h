@@ -177,11 +177,6 @@ public:
     bool m_bDrawDebugLines = true;
 
 private:
-    // FNV-1a over the name's bytes.
-    struct NameHash
-    {
-        size_t operator()(const std::string& sName) const;
-    };
 
     void OnWorldPushed(World* pWorld);
     void OnWorldPopped(World* pWorld);
@@ -219,7 +214,7 @@ private:
                                     [this](Entity* pEntity) { SelectEntity(pEntity); }};
     RenderContext* m_pRenderContext = nullptr;
     std::unordered_map<std::string, TextureReference*> m_mSprites;
-    std::unordered_map<std::string, EditorImageButton*, NameHash> m_mImageButtons;
+    std::unordered_map<std::string, EditorImageButton*> m_mImageButtons;
     GizmoOperation m_eGizmoOperation = GO_TRANSLATE;
     GizmoMode m_eGizmoMode = GM_WORLD;
     std::array<glm::vec3, 3> m_vTranslateSnaps{};

@@ -31,7 +31,6 @@ void Editor::SetWorldPath(const std::string& sPath)
         sWorldPath += ".wld";
     std::string sRelative;
     MakeContentRelativePath(sWorldPath, sRelative, m_ProjectSettings.GetContentFolderPath());
-    std::replace(sRelative.begin(), sRelative.end(), '\\', '/');
     m_sCurrentWorldPath = sRelative;
     m_sAutoSavePath = InsertBeforeWorldExtension(m_sCurrentWorldPath, m_sAutoSaveSuffix);
 }
@@ -88,16 +87,9 @@ void Editor::SaveWorld(const std::string& sPath)
 {
     if (m_eState != EPS_EDITING)
         return;
-    bool bFileExists = false;
     FileSystem* pFileSystem = m_pApplication->GetFileSystem();
-    if (!sPath.empty() && pFileSystem)
-    {
-        if (const uint32_t uiHandle = pFileSystem->Open(sPath.c_str(), FS_READ))
-        {
-            pFileSystem->Close(uiHandle);
-            bFileExists = true;
-        }
-    }
+    const bool bFileExists =
+        !sPath.empty() && pFileSystem && pFileSystem->GetEntryKind(sPath.c_str()) == FSEntryKind::File;
     std::string sTarget = sPath;
     if (!bFileExists || (sPath == m_sCurrentWorldPath && !m_bWorldFileOwned))
     {
@@ -119,7 +111,7 @@ bool Editor::ChooseWorldFile()
     std::string sRelative;
     if (!ToContentPath(sChosen, sRelative))
         return false;
-    SetWorldPath(sChosen);
+    SetWorldPath(sRelative);
     m_bWorldFileOwned = true;
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <rttr/registration>
 
+#include "core/LogEvent.h"
+#include "core/Logger.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
@@ -195,9 +197,21 @@ void Canvas::NavigateAlong(UIComponent* UIComponent::*pLink)
 {
     if (!AcceptsInput() || !m_pFocus)
         return;
+    // Links come from files: a loop of unfocusable components would otherwise never end.
+    std::vector<const UIComponent*> vPassed;
     UIComponent* pTarget = m_pFocus->*pLink;
     while (pTarget && !pTarget->IsFocusable())
+    {
+        if (std::find(vPassed.begin(), vPassed.end(), pTarget) != vPassed.end())
+        {
+            if (WorldServices* pServices = m_pWorld ? m_pWorld->GetServices() : nullptr)
+                pServices->GetLogger().Log(kLogError, "UI",
+                                           "Canvas \"" + GetName() + "\": navigation links loop through unfocusable components");
+            return;
+        }
+        vPassed.push_back(pTarget);
         pTarget = pTarget->*pLink;
+    }
     SetFocus(pTarget);
 }
 

@@ -169,7 +169,6 @@ void UISlider::SetInverted(bool bInverted)
     if (bInverted == m_bInverted)
         return;
     m_bInverted = bInverted;
-    BindInput();
     UpdateLayout();
 }
 

@@ -83,6 +83,20 @@ TEST_F(CanvasTest, NavigationSkipsUnfocusableComponentsAlongTheSameLink)
     }
 }
 
+// Links are read from files; a loop of unfocusable components leaves the focus where it is.
+TEST_F(CanvasTest, NavigationThroughALoopOfUnfocusableComponentsKeepsTheFocus)
+{
+    Build();
+    A()->m_pNavigationDown = B();
+    B()->m_pNavigationDown = C();
+    C()->m_pNavigationDown = B();
+    Frame();
+    B()->SetFocusable(false);
+    C()->SetFocusable(false);
+    Tap(VK_DOWN);
+    EXPECT_EQ(m_pCanvas->GetFocus(), A());
+}
+
 TEST_F(CanvasTest, APressThatBeganOnAnotherComponentReleasesWithoutAClick)
 {
     Build();

@@ -124,11 +124,9 @@ void World::InitializeSystems()
 bool World::PreLoad(const std::string& sPath)
 {
     KM_PROFILE_FUNCTION();
-    if (!ReadWorldFile(sPath))
-        return false;
-    PreLoad();
-    m_sPath = sPath;
-    return true;
+    rapidjson::Document document;
+    return m_pServices && m_pServices->GetJsonSerializer().ReadWorldDocument(sPath, document) &&
+           PreLoad(sPath, document);
 }
 
 bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
@@ -139,11 +137,6 @@ bool World::PreLoad(const std::string& sPath, const rapidjson::Value& document)
     PreLoad();
     m_sPath = sPath;
     return true;
-}
-
-bool World::ReadWorldFile(const std::string& sPath)
-{
-    return m_pServices && m_pServices->GetJsonSerializer().LoadWorld(this, sPath);
 }
 
 void World::PreLoad()

@@ -158,8 +158,6 @@ protected:
     std::vector<PendingReference> m_vPendingReferences;
 
 private:
-    // The one entry to the world-file reader.
-    bool ReadWorldFile(const std::string& sPath);
     void DeleteSystems();
 
     uint64_t m_uiPreTickPass = 0;
