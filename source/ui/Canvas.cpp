@@ -116,8 +116,7 @@ void Canvas::OnEnabled()
     InputBindingMap* pActive = vPlayers.empty() ? m_pInputContext->GetBindingMaps().GetActiveMap()
                                                 : vPlayers.front()->GetBindingMaps().GetActiveMap();
     m_sSavedMapName = pActive ? pActive->GetName() : std::string();
-    for (const auto& pPlayer : vPlayers)
-        pPlayer->GetBindingMaps().SetActiveMap(kInputMap);
+    m_pInputContext->SetActiveMap(kInputMap);
 }
 
 void Canvas::OnDisabled()

@@ -139,15 +139,14 @@ void ChunkSystem::UpdateChunks(const glm::ivec2& corner, ChunkUpdateGroup& group
     {
         for (uint32_t z = 0; z < m_uiChunksAlongZ; ++z)
         {
-            const auto found = m_mChunks.find(static_cast<int>(x + m_uiChunksAlongX * z));
-            if (found == m_mChunks.end())
+            const glm::ivec2 chunk(x, z);
+            Chunk* pChunk = GetChunk(chunk);
+            if (!pChunk)
                 continue;
-            Chunk* pChunk = found->second;
             const bool bNamed = std::any_of(group.m_vItems.begin(), group.m_vItems.end(),
                                             [pChunk](const ChunkUpdateGroup::Item& item) { return item.m_pChunk == pChunk; });
             if (bNamed)
                 continue;
-            const glm::ivec2 chunk(x, z);
             if (!InWindow(chunk, corner))
             {
                 if (pChunk->m_bInWindow)
