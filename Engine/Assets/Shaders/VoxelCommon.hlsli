@@ -33,7 +33,10 @@ struct VoxelVertex
 {
     float4 m_Position : SV_Position;
     float3 m_World : WORLD;
-    nointerpolation uint m_uiInstance : INSTANCE;
+    // The record's box in cell space, cut to the volume: handed down by the vertex stage, so that no
+    // pixel reads the record.
+    nointerpolation float3 m_Lower : LOWER;
+    nointerpolation float3 m_Upper : UPPER;
 };
 
 // The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
@@ -185,10 +188,9 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     {
         ++steps;
         uint word = BrickWord(bricks.m_Cell, brickCounts);
-        // A loop entered at most once rather than an if: the software device runs both sides of an
-        // if for every pixel of a group, but skips a loop that no pixel of the group enters, and
-        // most bricks a ray crosses are empty.
-        for (uint occupied = word != 0u ? 1u : 0u; occupied != 0u; occupied = 0u)
+        // An if, not a loop entered at most once: the software device runs a loop's body once even
+        // when no pixel of its group enters it, and keeps more books for a loop than for an if.
+        if (word != 0u)
         {
             // Only the box of the brick's solid cells is walked, from where the ray enters it.
             int3 corner = bricks.m_Cell * int(kBrickSize);
@@ -232,13 +234,12 @@ bool InShadow(float3 surface)
 // particle nearest the camera; pixels with neither are discarded.
 VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
 {
-    ModelRecord model = g_Models[input.m_uiInstance];
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
     float3 direction = ViewRay(input.m_World);
     if (IsOrthographic())
         origin = input.m_World - g_VolumeOrigin.xyz - direction * 4096.0;
-    float3 lower = max(ModelCenter(model) - ModelHalf(model), 0.0);
-    float3 upper = min(ModelCenter(model) + ModelHalf(model), float3(g_VolumeSize.xyz));
+    float3 lower = input.m_Lower;
+    float3 upper = input.m_Upper;
     float2 span = IntersectBox(origin, direction, lower, upper);
 
     int2 pixel = int2(input.m_Position.xy);
@@ -252,15 +253,8 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     bool bHit = span.x <= span.y && MarchCells(origin, direction, max(span.x, 0.0), span.y,
                                                EntryNormal(origin, direction, lower, upper), kMaxSteps, cell, t, normal);
     float hitDistance = t - cameraOffset;
-    VoxelOutput output;
-    if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
-    {
-        output.m_Color = float4(particleColor.rgb, 1.0);
-        output.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
-                             input.m_Position.z);
-        return output;
-    }
-    if (!bHit)
+    bool bParticle = particleDistance > 0.0 && (!bHit || particleDistance < hitDistance);
+    if (!bHit && !bParticle)
         discard;
 
     float4 albedo = CellColor(cell);
@@ -268,7 +262,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.
-    if (bShadows && light > 0.0)
+    if (bShadows && light > 0.0 && !bParticle)
     {
         if (InShadow(hitPoint + normal * 0.01))
             light = 0.0;
@@ -276,8 +270,12 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
-    output.m_Color = float4(saturate(color), 1.0);
-    output.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
+    // One depth for either: the shader language computes both sides of a choice.
+    float3 shown = bParticle ? origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)
+                             : hitPoint + g_VolumeOrigin.xyz;
+    VoxelOutput output;
+    output.m_Color = bParticle ? float4(particleColor.rgb, 1.0) : float4(saturate(color), 1.0);
+    output.m_Depth = max(DepthOf(shown), input.m_Position.z);
     return output;
 }
 #endif
