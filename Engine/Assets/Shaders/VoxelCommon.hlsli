@@ -91,27 +91,36 @@ float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
     return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
 }
 
-// One axis-aligned grid walk (cells, or bricks of cells) along a ray: the grid cell the ray is in,
-// the ray distance of the next boundary on each axis and the distance between boundaries.
+// One axis-aligned grid walk (cells, or bricks of cells) along a ray through a range of the grid:
+// the grid cell the ray is in, the ray distance of the next boundary on each axis, the distance
+// between boundaries, and on each axis the cell just past the range's side the walk moves towards.
 struct GridWalk
 {
     int3 m_Cell;
     float3 m_Next;
     float3 m_Delta;
     int3 m_Step;
+    int3 m_Exit;
 };
 
-// Starts a walk at ray distance t in a grid of the given spacing, with the cell kept inside
-// [lowest, highest] so that a start on a far boundary does not leave the range.
+// Starts a walk at ray distance t in a grid of the given spacing through the cells [lowest,
+// highest], with the cell kept inside them so that a start on a far boundary does not leave them.
 GridWalk BeginWalk(float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
 {
     GridWalk walk;
     walk.m_Step = int3(sign(direction));
+    walk.m_Exit = walk.m_Step > 0 ? highest + 1 : lowest - 1;
     walk.m_Cell = clamp(int3(floor((origin + direction * t) / spacing)), lowest, highest);
     float3 boundary = (float3(walk.m_Cell) + max(float3(walk.m_Step), 0.0)) * spacing;
     walk.m_Next = direction == 0.0 ? 1e30 : (boundary - origin) / direction;
     walk.m_Delta = abs(spacing / direction);
     return walk;
+}
+
+// A walk only moves towards its exits, so it has left its range once it reaches one on any axis.
+bool IsInRange(GridWalk walk)
+{
+    return all(walk.m_Cell != walk.m_Exit);
 }
 
 // Moves the walk into the next cell; returns the ray distance of the boundary crossed and gives
@@ -184,7 +193,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     float t = t0;
     float3 entered = entryNormal;
     uint steps = 0;
-    while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
+    while (steps < maxSteps && t <= t1 && IsInRange(bricks))
     {
         ++steps;
         uint word = BrickWord(bricks.m_Cell, brickCounts);
@@ -201,7 +210,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
             float cellEnd = min(t1, solid.y);
             float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
             GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
-            while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
+            while (steps < maxSteps && cellT <= cellEnd && IsInRange(cells))
             {
                 ++steps;
                 if (CellWord(cells.m_Cell) != 0u)
