@@ -19,9 +19,10 @@ RWBuffer<uint> g_Volume : register(u0);
 Texture2D<float4> g_ParticleColor : register(t1);
 Texture2D<float> g_ParticleDistance : register(t2);
 SamplerState g_PointSampler : register(s0);
-// The box of cells that holds every solid cell (lower corner in words 0-2, upper in 3-5), then
-// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see BrickWord. Only read; bound for unordered access because the shader-resource registers
-// after t2 belong to the model heap's unbounded table.
+// After a header (the box of cells that holds every solid cell, which the walks take from the camera
+// data), from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see
+// BrickWord. Only read; bound for unordered access because the shader-resource registers after t2
+// belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
 
 static const uint kBrickSize = 8;
@@ -176,8 +177,10 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     hitCell = int3(0, 0, 0);
     hitT = 0.0;
     normal = float3(0.0, 1.0, 0.0);
-    float3 occupiedLower = float3(g_Bricks[0], g_Bricks[1], g_Bricks[2]);
-    float3 occupiedUpper = float3(g_Bricks[3], g_Bricks[4], g_Bricks[5]);
+    // From the constants, which every pixel of a group shares: read from the brick buffer, each
+    // corner costs the software device a read per pixel.
+    float3 occupiedLower = g_OccupiedLower.xyz;
+    float3 occupiedUpper = g_OccupiedUpper.xyz;
     float2 occupied = IntersectBox(origin, direction, occupiedLower, occupiedUpper);
     if (occupied.x > t0)
     {

@@ -350,7 +350,7 @@ void DX12RenderContext::PrepareEngine(DXCommandEngine* pEngine)
     pEngine->Begin();
 }
 
-void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
+void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy)
 {
     const CameraBlock& camera = m_CameraBlock;
     const float s = m_fResolutionScale;
@@ -376,6 +376,10 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
     pCameraData->AddValue(m_uiParticleCount);
     // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
     pCameraData->AddValue(m_uiUploadedModelCount);
+    const glm::uvec3 lower = pOccupancy ? pOccupancy->GetOccupiedLower() : glm::uvec3(0u);
+    const glm::uvec3 upper = pOccupancy ? pOccupancy->GetOccupiedUpper() : glm::uvec3(0u);
+    pCameraData->AddVector(glm::vec4(glm::vec3(lower), 0.0f));
+    pCameraData->AddVector(glm::vec4(glm::vec3(upper), 0.0f));
     pCameraData->Upload();
     m_bCameraDataChanged = false;
 }
@@ -474,7 +478,7 @@ bool DX12RenderContext::RenderFrame()
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
         }
-        FillCameraData(pCameraData);
+        FillCameraData(pCameraData, pVoxel ? &static_cast<VoxelPass*>(pVoxel)->GetOccupancy() : nullptr);
         if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
         {
             PrepareEngine(pVDirect);
