@@ -24,11 +24,16 @@ SamplerState g_PointSampler : register(s0);
 // BrickWord. Only read; bound for unordered access because the shader-resource registers after t2
 // belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
+// The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
+// never negative, so their order is the words' order), after a header whose first word is the
+// image's width. The pass sets every pixel's word to all bits before each image.
+RWStructuredBuffer<uint> g_NearestHits : register(u2);
 
 static const uint kBrickSize = 8;
 static const uint kBrickHeader = 8;
 static const uint kMaxSteps = 768;
 static const uint kMaxShadowSteps = 384;
+static const uint kNearestHitsHeader = 4;
 
 struct VoxelVertex
 {
@@ -271,23 +276,38 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
 
     float4 albedo = CellColor(cell);
     float3 hitPoint = origin + direction * t;
+    // One depth for either: the shader language computes both sides of a choice.
+    float3 shown = bParticle ? origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)
+                             : hitPoint + g_VolumeOrigin.xyz;
+    float depth = max(DepthOf(shown), input.m_Position.z);
+    // A fragment behind what an earlier one wrote here loses the depth test: it casts no shadow
+    // ray. Boxes are drawn nearest first, so most hidden fragments come after the one in front.
+    // Without shadows what is left to skip costs less than the atomic.
+    bool bHidden = false;
+    if (bShadows)
+    {
+        uint nearest;
+        InterlockedMin(g_NearestHits[kNearestHitsHeader + uint(pixel.x) + g_NearestHits[0] * uint(pixel.y)],
+                       asuint(depth), nearest);
+        bHidden = asuint(depth) > nearest;
+    }
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.
     if (bShadows && light > 0.0 && !bParticle)
     {
-        if (InShadow(hitPoint + normal * 0.01))
-            light = 0.0;
+        if (!bHidden)
+        {
+            if (InShadow(hitPoint + normal * 0.01))
+                light = 0.0;
+        }
     }
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
-    // One depth for either: the shader language computes both sides of a choice.
-    float3 shown = bParticle ? origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)
-                             : hitPoint + g_VolumeOrigin.xyz;
     VoxelOutput output;
     output.m_Color = bParticle ? float4(particleColor.rgb, 1.0) : float4(saturate(color), 1.0);
-    output.m_Depth = max(DepthOf(shown), input.m_Position.z);
+    output.m_Depth = depth;
     return output;
 }
 #endif

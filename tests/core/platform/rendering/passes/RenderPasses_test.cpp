@@ -2,7 +2,9 @@
 
 #include "TestScene.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
+#include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
+#include "core/platform/rendering/dx12/passes/VoxelPass.h"
 
 namespace
 {
@@ -94,6 +96,12 @@ TEST(RenderPasses, ResizeResizesScreenSizedTargets)
     EXPECT_EQ(pContext->GetPass("Voxel")->GetRenderTarget(0)->GetWidth(), 100u);
     EXPECT_EQ(pContext->GetPass("Particles")->GetRenderTarget(1)->GetHeight(), 50u);
     EXPECT_EQ(pContext->GetPass("UI Renderer")->GetRenderTarget(0)->GetWidth(), 200u);
+    // The voxel pass keeps a word a pixel of the new image, not of the old one: its shader indexes
+    // them by pixel.
+    const uint32_t nearestHits =
+        static_cast<VoxelPass*>(pContext->GetPass("Voxel"))->GetNearestHits()->GetInstanceCount();
+    EXPECT_GE(nearestHits, 100u * 50u);
+    EXPECT_LT(nearestHits, 2u * 100u * 50u);
     EXPECT_TRUE(pContext->Present());
 }
 } // namespace

@@ -15,11 +15,16 @@ struct Box
     glm::vec3 m_Upper;
 };
 
-// The scene's cells seen from inside the volume, drawn through the given records.
-scene::Image DrawFromInside(const std::vector<Box>& vBoxes)
+// The scene's cells seen from inside the volume, drawn through the given records, in a window
+// resized to the given size when it has one.
+scene::Image DrawFromInside(const std::vector<Box>& vBoxes, glm::uvec2 windowSize = glm::uvec2(0u))
 {
     Application application;
     auto pContext = scene::CreateContext(application, true);
+    if (windowSize.x > 0)
+    {
+        EXPECT_TRUE(pContext->Resize(windowSize.x, windowSize.y));
+    }
     scene::Build(*pContext);
     pContext->Clear();
     pContext->ClearSprites();
@@ -55,5 +60,22 @@ TEST(VoxelBoxes, ABoxAroundTheCameraShowsWhatBoxesFacingItShow)
     ASSERT_EQ(whole.m_uiWidth, scene::kWidth);
     EXPECT_LT(scene::DifferingShare(whole, halves, 4), 0.001);
     EXPECT_LT(scene::DifferingShare(whole, facing, 4), 0.001);
+}
+
+// Where two boxes cover a pixel, the fragment behind the nearer hit skips its shadow ray: the
+// image stays that of one box (where nothing is skipped) whichever box comes first, and after the
+// window grows, where each pixel's nearest hit is kept by the new width.
+TEST(VoxelBoxes, FragmentsBehindANearerHitLeaveTheImageAsItIs)
+{
+    const Box nearHalf{glm::vec3(0.0f, 0.0f, 24.0f), glm::vec3(48.0f, 24.0f, 48.0f)};
+    const Box farHalf{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 24.0f)};
+    const Box whole{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 48.0f)};
+    for (const glm::uvec2 size : {glm::uvec2(0u), glm::uvec2(scene::kWidth + 160, scene::kHeight + 40)})
+    {
+        SCOPED_TRACE(size.x);
+        const scene::Image one = DrawFromInside({whole}, size);
+        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({nearHalf, farHalf}, size), 4), 0.001);
+        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({farHalf, nearHalf}, size), 4), 0.001);
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/platform/rendering/dx12/passes/VoxelPass.h"
 
+#include <cstring>
+
 #include "core/Settings.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
@@ -9,7 +11,7 @@
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
                      DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
                      DXView* pParticleColor, DXView* pParticleDistance)
-    : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr)
+    : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr)
 {
     BufferDesc bricks;
     bricks.m_Kind = BufferKind::Structured;
@@ -19,6 +21,11 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     bricks.m_sName = "Brick Occupancy";
     m_pBrickData = new DXBuffer(pContext, bricks);
     UpdateOccupancy(nullptr, glm::uvec3(0u));
+    BufferDesc nearest;
+    nearest.m_Kind = BufferKind::Structured;
+    nearest.m_Usage = BufferUsage::ReadWrite;
+    nearest.m_sName = "Nearest Hits";
+    m_pNearestHits = new DXBuffer(pContext, nearest);
 
     RenderPassDesc desc;
     desc.m_sName = "Voxel";
@@ -26,7 +33,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData, pModelData};
-    desc.m_vTrailingBuffers = {m_pBrickData};
+    desc.m_vTrailingBuffers = {m_pBrickData, m_pNearestHits};
     desc.m_vStructuredBuffers = {pColorVolume};
     desc.m_vInputViews = {pParticleColor, pParticleDistance};
     desc.m_vSamplers = {pPointSampler};
@@ -40,11 +47,44 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     if (auto* pModels = static_cast<DXModelManager*>(pContext->GetModelManager()))
         SetShaderResourceHeap(pModels->GetHeap());
     Build(desc);
+    SizeNearestHits();
 }
 
 VoxelPass::~VoxelPass()
 {
+    delete m_pNearestHits;
     delete m_pBrickData;
+}
+
+namespace
+{
+// The header's words before the first pixel's; a multiple of four keeps the buffer 16-byte sized.
+constexpr uint32_t kNearestHitsHeader = 4;
+} // namespace
+
+void VoxelPass::SizeNearestHits()
+{
+    const glm::uvec2 size = GetSize();
+    const uint32_t pixels = (size.x * size.y + 3u) / 4u * 4u;
+    m_pNearestHits->Reset();
+    m_pNearestHits->SetData(nullptr, sizeof(uint32_t), kNearestHitsHeader + pixels);
+    m_pNearestHits->Upload();
+    ClearNearestHits();
+}
+
+void VoxelPass::ClearNearestHits()
+{
+    // Written straight into the memory the device reads: a voxel image is recorded only once the
+    // previous one has finished. Every bit set is farther than any depth.
+    auto* puiWords = reinterpret_cast<uint32_t*>(m_pNearestHits->GetCpuAddress());
+    std::memset(puiWords, 0xff, m_pNearestHits->GetTotalSize());
+    puiWords[0] = GetSize().x;
+}
+
+void VoxelPass::OnResize(const glm::uvec2& size)
+{
+    DXRenderPass::OnResize(size);
+    SizeNearestHits();
 }
 
 void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize)
@@ -59,5 +99,6 @@ void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volu
 void VoxelPass::Begin(CommandEngine* pEngine)
 {
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
+    ClearNearestHits();
     DXRenderPass::Begin(pEngine);
 }

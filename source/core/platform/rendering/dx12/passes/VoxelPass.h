@@ -2,7 +2,8 @@
 // "Voxel": one box (a 14-vertex strip) per voxel-model record, shaded by marching the colour volume
 // inside it and compositing the particle targets. Two frames: it draws into frame 0 while the frame
 // sequence copies the finished image into frame 1 for the screen. It keeps the brick occupancy of
-// the colour volume that its walks step through.
+// the colour volume that its walks step through, and the nearest depth written so far at each
+// pixel of the image being drawn, by which a fragment behind a nearer box's skips its shadow walk.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
 
@@ -14,13 +15,20 @@ public:
               DXView* pParticleDistance);
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
+    void OnResize(const glm::uvec2& size) override;
 
     // Called where the colour volume's cells are handed to the GPU, while no voxel image is drawn.
     void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize);
     const BrickOccupancy& GetOccupancy() const { return m_Occupancy; }
+    const DXBuffer* GetNearestHits() const { return m_pNearestHits; }
 
 private:
+    // One word a pixel of the image after a header holding the image's width.
+    void SizeNearestHits();
+    void ClearNearestHits();
+
     DXBuffer* m_pModelData;
     DXBuffer* m_pBrickData;
+    DXBuffer* m_pNearestHits;
     BrickOccupancy m_Occupancy;
 };
