@@ -48,6 +48,32 @@ void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
     }
 }
 
+// Reading a stored entity waits on memory at every level of its tree. A parsed document allocates an
+// object's members after everything inside it, so the tree of the next root entity most likely fills
+// the room between the member arrays of the two roots: that room is fetched while the current root is
+// read. Anything else (another allocation order, a room too large) fetches only the member array.
+void PrefetchStoredTree(const rapidjson::Value& current, const rapidjson::Value& next)
+{
+    constexpr size_t LineBytes = 64;
+    constexpr ptrdiff_t MaxTreeBytes = 16 * 1024;
+    const auto memberBytes = [](const rapidjson::Value& object) {
+        const auto* pFirst = &*object.MemberBegin();
+        return std::make_pair(reinterpret_cast<const char*>(pFirst),
+                              reinterpret_cast<const char*>(pFirst + object.MemberCount()));
+    };
+    if (!next.IsObject() || next.MemberCount() == 0)
+        return;
+    auto [pBegin, pEnd] = memberBytes(next);
+    if (current.IsObject() && current.MemberCount() > 0)
+    {
+        const char* pCurrentEnd = memberBytes(current).second;
+        if (pCurrentEnd < pBegin && pEnd - pCurrentEnd <= MaxTreeBytes)
+            pBegin = pCurrentEnd;
+    }
+    for (const char* pLine = pBegin; pLine < pEnd; pLine += LineBytes)
+        __builtin_prefetch(pLine);
+}
+
 bool SameVoxel(const Voxel& a, const Voxel& b)
 {
     return a.IsActive() == b.IsActive() && a.GetColor() == b.GetColor() && a.m_uiOwner == b.m_uiOwner;
@@ -154,7 +180,7 @@ void Chunk::Encode()
         uiIndex += uiRun;
     }
     m_vEncoded.shrink_to_fit();
-    std::vector<Voxel>().swap(m_vVoxels);
+    VoxelArray().swap(m_vVoxels);
     ReportMilliseconds("Chunk encode (ms): ", start);
 }
 
@@ -295,16 +321,22 @@ void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& roo
     KM_PROFILE_EVENT("void __cdecl Chunk::LoadEntities(void)");
     // The ids in the world are gathered once and kept up to date, since a look-up in the world's
     // lists for every root would make loading a chunk quadratic in its entities.
+    const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
     std::unordered_set<uint64_t> ids;
+    ids.reserve(m_pWorld->GetEntities().size() + m_pWorld->GetPendingEntities().size() +
+                m_pWorld->GetEntitiesToDelete().size() + uiCount);
     for (const std::vector<Entity*>* pList :
          {&m_pWorld->GetEntities(), &m_pWorld->GetPendingEntities(), &m_pWorld->GetEntitiesToDelete()})
     {
         for (const Entity* pEntity : *pList)
             ids.insert(pEntity->GetId());
     }
-    const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
     for (rapidjson::SizeType i = 0; i < uiCount; ++i)
+    {
+        if (i + 1 < uiCount)
+            PrefetchStoredTree(rootEntities[i], rootEntities[i + 1]);
         LoadEntity(serializer, rootEntities[i], ids);
+    }
     // Swapping in an empty document frees the stored text's storage with the old allocator.
     rapidjson::Document emptied;
     emptied.SetArray();
