@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -54,24 +55,25 @@ void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
 // read. Anything else (another allocation order, a room too large) fetches only the member array.
 void PrefetchStoredTree(const rapidjson::Value& current, const rapidjson::Value& next)
 {
-    constexpr size_t LineBytes = 64;
-    constexpr ptrdiff_t MaxTreeBytes = 16 * 1024;
-    const auto memberBytes = [](const rapidjson::Value& object) {
+    constexpr uintptr_t LineBytes = 64;
+    constexpr uintptr_t MaxTreeBytes = 16 * 1024;
+    // The addresses are compared as numbers: the room lies between two allocations.
+    const auto memberRange = [](const rapidjson::Value& object) {
         const auto* pFirst = &*object.MemberBegin();
-        return std::make_pair(reinterpret_cast<const char*>(pFirst),
-                              reinterpret_cast<const char*>(pFirst + object.MemberCount()));
+        return std::make_pair(reinterpret_cast<uintptr_t>(pFirst),
+                              reinterpret_cast<uintptr_t>(pFirst + object.MemberCount()));
     };
     if (!next.IsObject() || next.MemberCount() == 0)
         return;
-    auto [pBegin, pEnd] = memberBytes(next);
+    auto [uiBegin, uiEnd] = memberRange(next);
     if (current.IsObject() && current.MemberCount() > 0)
     {
-        const char* pCurrentEnd = memberBytes(current).second;
-        if (pCurrentEnd < pBegin && pEnd - pCurrentEnd <= MaxTreeBytes)
-            pBegin = pCurrentEnd;
+        const uintptr_t uiCurrentEnd = memberRange(current).second;
+        if (uiCurrentEnd < uiBegin && uiEnd - uiCurrentEnd <= MaxTreeBytes)
+            uiBegin = uiCurrentEnd;
     }
-    for (const char* pLine = pBegin; pLine < pEnd; pLine += LineBytes)
-        __builtin_prefetch(pLine);
+    for (uintptr_t uiLine = uiBegin; uiLine < uiEnd; uiLine += LineBytes)
+        __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
 }
 
 bool SameVoxel(const Voxel& a, const Voxel& b)
