@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -47,33 +46,6 @@ void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
         ids.insert(pEntity->GetId());
         vStack.insert(vStack.end(), pEntity->GetChildren().begin(), pEntity->GetChildren().end());
     }
-}
-
-// Reading a stored entity waits on memory at every level of its tree. A parsed document allocates an
-// object's members after everything inside it, so the tree of the next root entity most likely fills
-// the room between the member arrays of the two roots: that room is fetched while the current root is
-// read. Anything else (another allocation order, a room too large) fetches only the member array.
-void PrefetchStoredTree(const rapidjson::Value& current, const rapidjson::Value& next)
-{
-    constexpr uintptr_t LineBytes = 64;
-    constexpr uintptr_t MaxTreeBytes = 16 * 1024;
-    // The addresses are compared as numbers: the room lies between two allocations.
-    const auto memberRange = [](const rapidjson::Value& object) {
-        const auto* pFirst = &*object.MemberBegin();
-        return std::make_pair(reinterpret_cast<uintptr_t>(pFirst),
-                              reinterpret_cast<uintptr_t>(pFirst + object.MemberCount()));
-    };
-    if (!next.IsObject() || next.MemberCount() == 0)
-        return;
-    auto [uiBegin, uiEnd] = memberRange(next);
-    if (current.IsObject() && current.MemberCount() > 0)
-    {
-        const uintptr_t uiCurrentEnd = memberRange(current).second;
-        if (uiCurrentEnd < uiBegin && uiEnd - uiCurrentEnd <= MaxTreeBytes)
-            uiBegin = uiCurrentEnd;
-    }
-    for (uintptr_t uiLine = uiBegin; uiLine < uiEnd; uiLine += LineBytes)
-        __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
 }
 
 bool SameVoxel(const Voxel& a, const Voxel& b)
@@ -334,11 +306,7 @@ void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& roo
             ids.insert(pEntity->GetId());
     }
     for (rapidjson::SizeType i = 0; i < uiCount; ++i)
-    {
-        if (i + 1 < uiCount)
-            PrefetchStoredTree(rootEntities[i], rootEntities[i + 1]);
         LoadEntity(serializer, rootEntities[i], ids);
-    }
     // Swapping in an empty document frees the stored text's storage with the old allocator.
     rapidjson::Document emptied;
     emptied.SetArray();
