@@ -468,11 +468,15 @@ bool DX12RenderContext::RenderFrame()
                                static_cast<uint32_t>(m_vVoxelModels.size()));
             pAABBData->Upload();
             m_uiUploadedModelCount = static_cast<uint32_t>(m_vVoxelModels.size());
-            if (pVoxel)
-                static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
             // Lowered only here: a change made while the voxel image was busy is uploaded with the
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
+        }
+        // Kept apart from the flag, which also rises for changes that write no cell.
+        if (pVoxel && !m_ColorVolumeChanges.IsEmpty())
+        {
+            static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize, m_ColorVolumeChanges);
+            m_ColorVolumeChanges.Clear();
         }
         FillCameraData(pCameraData);
         if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))

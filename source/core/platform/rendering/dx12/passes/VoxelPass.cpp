@@ -18,7 +18,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     bricks.m_Usage = BufferUsage::ReadWrite;
     bricks.m_sName = "Brick Occupancy";
     m_pBrickData = new DXBuffer(pContext, bricks);
-    UpdateOccupancy(nullptr, glm::uvec3(0u));
+    UploadOccupancy();
 
     RenderPassDesc desc;
     desc.m_sName = "Voxel";
@@ -47,9 +47,15 @@ VoxelPass::~VoxelPass()
     delete m_pBrickData;
 }
 
-void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize)
+void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize,
+                                const ColorVolumeChanges& changes)
 {
-    m_Occupancy.Rebuild(puiCells, volumeSize);
+    m_Occupancy.Apply(puiCells, volumeSize, changes);
+    UploadOccupancy();
+}
+
+void VoxelPass::UploadOccupancy()
+{
     const std::vector<uint32_t>& words = m_Occupancy.GetWords();
     m_pBrickData->Reset();
     m_pBrickData->SetData(words.data(), sizeof(uint32_t), static_cast<uint32_t>(words.size()));
@@ -58,9 +64,6 @@ void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volu
 
 void VoxelPass::Begin(CommandEngine* pEngine)
 {
-    // A resized volume starts empty; its bricks must match the size the shaders index with.
-    if (m_Occupancy.GetVolumeSize() != m_pContext->GetVolumeSize())
-        UpdateOccupancy(m_pContext->GetColorCells(), m_pContext->GetVolumeSize());
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
     DXRenderPass::Begin(pEngine);
 }

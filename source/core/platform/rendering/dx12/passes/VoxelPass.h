@@ -15,10 +15,12 @@ public:
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
 
-    // Called where the colour volume's cells are handed to the GPU, while no voxel image is drawn.
-    void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize);
+    // Called with what the volume's writers changed, while no voxel image is drawn.
+    void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes);
 
 private:
+    void UploadOccupancy();
+
     DXBuffer* m_pModelData;
     DXBuffer* m_pBrickData;
     BrickOccupancy m_Occupancy;
