@@ -4,8 +4,6 @@
 
 #include <glm/common.hpp>
 
-#include "core/platform/rendering/ColorVolumeChanges.h"
-
 void BrickOccupancy::Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeSize)
 {
     m_VolumeSize = volumeSize;

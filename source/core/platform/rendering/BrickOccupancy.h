@@ -9,12 +9,12 @@
 
 #include <glm/vec3.hpp>
 
-class ColorVolumeChanges;
+#include "core/platform/rendering/ColorVolumeChanges.h"
 
 class BrickOccupancy
 {
 public:
-    static constexpr uint32_t kBrickSize = 8;
+    static constexpr uint32_t kBrickSize = ColorVolumeChanges::kBrickSize;
     // The words before the brick flags: the lower corner of the occupied box in cells (x, y, z),
     // its upper corner, and two words of padding.
     static constexpr uint32_t kHeaderWords = 8;

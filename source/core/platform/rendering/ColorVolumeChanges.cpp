@@ -1,29 +1,20 @@
 #include "core/platform/rendering/ColorVolumeChanges.h"
 
 #include <glm/common.hpp>
-#include <glm/vector_relational.hpp>
-
-#include "core/platform/rendering/BrickOccupancy.h"
 
 void ColorVolumeChanges::Reset(const glm::uvec3& volumeSize)
 {
     m_VolumeSize = volumeSize;
-    m_BrickCounts = (volumeSize + (BrickOccupancy::kBrickSize - 1u)) / BrickOccupancy::kBrickSize;
+    m_BrickCounts = (volumeSize + (kBrickSize - 1u)) / kBrickSize;
     m_vMarked.assign(static_cast<size_t>(m_BrickCounts.x) * m_BrickCounts.y * m_BrickCounts.z, 0u);
     m_vBricks.clear();
     m_bAll = true;
 }
 
-void ColorVolumeChanges::MarkCell(const glm::uvec3& cell)
+void ColorVolumeChanges::MarkBrick(uint32_t uiIndex)
 {
-    if (m_bAll || glm::any(glm::greaterThanEqual(cell, m_VolumeSize)))
-        return;
-    const glm::uvec3 brick = cell / BrickOccupancy::kBrickSize;
-    const uint32_t index = brick.x + m_BrickCounts.x * (brick.y + m_BrickCounts.y * brick.z);
-    if (m_vMarked[index] != 0u)
-        return;
-    m_vMarked[index] = 1u;
-    m_vBricks.push_back(index);
+    m_vMarked[uiIndex] = 1u;
+    m_vBricks.push_back(uiIndex);
 }
 
 void ColorVolumeChanges::MarkBox(const glm::uvec3& lower, const glm::uvec3& upper)
@@ -31,12 +22,12 @@ void ColorVolumeChanges::MarkBox(const glm::uvec3& lower, const glm::uvec3& uppe
     const glm::uvec3 end = glm::min(upper, m_VolumeSize);
     if (m_bAll || glm::any(glm::greaterThanEqual(lower, end)))
         return;
-    const glm::uvec3 first = lower / BrickOccupancy::kBrickSize;
-    const glm::uvec3 last = (end - 1u) / BrickOccupancy::kBrickSize;
+    const glm::uvec3 first = lower / kBrickSize;
+    const glm::uvec3 last = (end - 1u) / kBrickSize;
     for (uint32_t z = first.z; z <= last.z; ++z)
         for (uint32_t y = first.y; y <= last.y; ++y)
             for (uint32_t x = first.x; x <= last.x; ++x)
-                MarkCell(glm::uvec3(x, y, z) * BrickOccupancy::kBrickSize);
+                MarkCell(glm::uvec3(x, y, z) * kBrickSize);
 }
 
 void ColorVolumeChanges::Clear()

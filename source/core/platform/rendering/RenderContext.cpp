@@ -261,12 +261,6 @@ void RenderContext::SetFade(float fLevel)
     m_bCameraDataChanged = true;
 }
 
-void RenderContext::MarkColorCellChanged(const glm::uvec3& cell)
-{
-    m_bColorVolumeChanged = true;
-    m_ColorVolumeChanges.MarkCell(cell);
-}
-
 void RenderContext::MarkColorBoxChanged(const glm::uvec3& lower, const glm::uvec3& upper)
 {
     m_bColorVolumeChanged = true;

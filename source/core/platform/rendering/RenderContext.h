@@ -94,7 +94,11 @@ public:
     void SetColorVolumeChanged(bool bChanged) { m_bColorVolumeChanged = bChanged; }
     // Every writer of the colour volume's cells says what it wrote, so that the brick occupancy
     // re-reads only that; each raises the changed flag as well.
-    void MarkColorCellChanged(const glm::uvec3& cell);
+    void MarkColorCellChanged(const glm::uvec3& cell)
+    {
+        m_bColorVolumeChanged = true;
+        m_ColorVolumeChanges.MarkCell(cell);
+    }
     // The cells from lower up to, not including, upper.
     void MarkColorBoxChanged(const glm::uvec3& lower, const glm::uvec3& upper);
     void MarkColorVolumeRewritten();
