@@ -350,7 +350,7 @@ void DX12RenderContext::PrepareEngine(DXCommandEngine* pEngine)
     pEngine->Begin();
 }
 
-void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
+void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy)
 {
     const CameraBlock& camera = m_CameraBlock;
     const float s = m_fResolutionScale;
@@ -376,6 +376,10 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
     pCameraData->AddValue(m_uiParticleCount);
     // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
     pCameraData->AddValue(m_uiUploadedModelCount);
+    const glm::uvec3 lower = pOccupancy ? pOccupancy->GetOccupiedLower() : glm::uvec3(0u);
+    const glm::uvec3 upper = pOccupancy ? pOccupancy->GetOccupiedUpper() : glm::uvec3(0u);
+    pCameraData->AddVector(glm::vec4(glm::vec3(lower), 0.0f));
+    pCameraData->AddVector(glm::vec4(glm::vec3(upper), 0.0f));
     pCameraData->Upload();
     m_bCameraDataChanged = false;
 }
@@ -442,6 +446,7 @@ bool DX12RenderContext::RenderFrame()
     RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
     RenderPass* pParticles = Find(m_mPasses, std::string("Particles"));
     RenderPass* pVoxel = Find(m_mPasses, std::string("Voxel"));
+    auto* pVoxelPass = static_cast<VoxelPass*>(pVoxel);
     RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
     RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
     DXCommandEngine* pVDirect = GetEngine("VDirect");
@@ -472,13 +477,14 @@ bool DX12RenderContext::RenderFrame()
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
         }
-        // Kept apart from the flag, which also rises for changes that write no cell.
-        if (pVoxel && !m_ColorVolumeChanges.IsEmpty())
+        // Kept apart from the flag, which also rises for changes that write no cell; before the
+        // camera data, which takes the occupied box.
+        if (pVoxelPass && !m_ColorVolumeChanges.IsEmpty())
         {
-            static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize, m_ColorVolumeChanges);
+            pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize, m_ColorVolumeChanges);
             m_ColorVolumeChanges.Clear();
         }
-        FillCameraData(pCameraData);
+        FillCameraData(pCameraData, pVoxelPass ? &pVoxelPass->GetOccupancy() : nullptr);
         if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
         {
             PrepareEngine(pVDirect);

@@ -17,6 +17,7 @@ public:
 
     // Called with what the volume's writers changed, while no voxel image is drawn.
     void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes);
+    const BrickOccupancy& GetOccupancy() const { return m_Occupancy; }
 
 private:
     void UploadOccupancy();
