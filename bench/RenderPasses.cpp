@@ -159,8 +159,9 @@ BENCHMARK(BM_VoxelImage)
     ->UseRealTime()
     ->Iterations(10);
 
-// The brick occupancy rebuilt from the comparison scene's volume, as after every fixed step in which
-// something bakes, beside one plain read of the same cells (counting the solid ones).
+// The brick occupancy rebuilt from the comparison scene's volume, as after a step that rewrites the
+// whole volume (a window move, a resize, a world resumed), beside one plain read of the same cells
+// (counting the solid ones).
 void BM_BrickOccupancyRebuild(benchmark::State& state)
 {
     std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);

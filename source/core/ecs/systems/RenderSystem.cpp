@@ -125,6 +125,7 @@ void RenderSystem::ClearVolume()
     for (uint32_t copy = 0; copy < pVolume->GetCopyCount(); ++copy)
         if (void* pCells = pVolume->GetCopy(copy))
             std::memset(pCells, 0, static_cast<size_t>(pVolume->GetElementCount()) * 4);
+    m_pRenderContext->MarkColorVolumeRewritten();
 }
 
 void RenderSystem::OnResumed()
@@ -149,7 +150,7 @@ void RenderSystem::RestoreVolumeFromGrid()
                 if (pVoxel && pVoxel->IsActive())
                     pCells[x + m_uiSizeX * (y + m_uiSizeY * z)] = pVoxel->GetColor();
             }
-    m_pRenderContext->SetColorVolumeChanged(true);
+    m_pRenderContext->MarkColorVolumeRewritten();
 }
 
 void RenderSystem::Initialize()
@@ -474,7 +475,7 @@ void RenderSystem::UpdateFloor(const std::string& sGroundTexture)
             if (pCells && pCells[index] != color)
             {
                 pCells[index] = color;
-                m_pRenderContext->SetColorVolumeChanged(true);
+                m_pRenderContext->MarkColorCellChanged(glm::uvec3(x, 0, z));
             }
             if (Voxel* pVoxel = grid.GetVoxel(x, 0, z))
             {

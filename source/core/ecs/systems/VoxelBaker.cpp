@@ -61,9 +61,9 @@ uint32_t* VoxelBaker::GetColorCells() const
     return m_pRenderContext->GetColorCells();
 }
 
-void VoxelBaker::MarkVolumeChanged()
+void VoxelBaker::MarkVolumeChanged(const glm::ivec3& cell)
 {
-    m_pRenderContext->SetColorVolumeChanged(true);
+    m_pRenderContext->MarkColorCellChanged(glm::uvec3(cell));
 }
 
 bool VoxelBaker::IsQuitting() const
@@ -187,7 +187,7 @@ const std::vector<uint32_t>* VoxelBaker::Bake(VoxRenderer* pRenderer, VoxelBakeS
                             if (pCells)
                             {
                                 pCells[index] = word;
-                                MarkVolumeChanged();
+                                MarkVolumeChanged(cell);
                             }
                             vCells.push_back(index);
                             continue;
@@ -196,7 +196,7 @@ const std::vector<uint32_t>* VoxelBaker::Bake(VoxRenderer* pRenderer, VoxelBakeS
                     if (pCells && pCells[index] == 0 && word != 0)
                     {
                         pCells[index] = word;
-                        MarkVolumeChanged();
+                        MarkVolumeChanged(cell);
                         vCells.push_back(index);
                     }
                 }
@@ -230,14 +230,15 @@ void VoxelBaker::Unbake(VoxRenderer* pRenderer, VoxelBakeState* pState)
         const int64_t moved = static_cast<int64_t>(index) + shift;
         if (moved < 0 || moved >= cellCount)
             continue;
+        const glm::ivec3 cell = CellOfIndex(static_cast<uint32_t>(moved), size);
         if (pCells)
         {
             pCells[moved] = 0;
-            MarkVolumeChanged();
+            MarkVolumeChanged(cell);
         }
         if (!state.m_bBakedIntoGrid)
             continue;
-        if (Voxel* pVoxel = grid.GetVoxel(CellOfIndex(static_cast<uint32_t>(moved), size)))
+        if (Voxel* pVoxel = grid.GetVoxel(cell))
         {
             pVoxel->SetActive(false);
             pVoxel->m_uiOwner = 0;
@@ -277,7 +278,7 @@ void VoxelBaker::UnbakeByBounds(VoxRenderer* pRenderer, const VoxelBakeState& st
                 if (pCells)
                 {
                     pCells[grid.GetCellIndex(glm::ivec3(x, y, z))] = 0;
-                    MarkVolumeChanged();
+                    MarkVolumeChanged(glm::ivec3(x, y, z));
                 }
             }
 }

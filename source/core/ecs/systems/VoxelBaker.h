@@ -35,7 +35,7 @@ public:
 private:
     // Null when the colour volume does not match the grid (no render context, or not yet sized).
     uint32_t* GetColorCells() const;
-    void MarkVolumeChanged();
+    void MarkVolumeChanged(const glm::ivec3& cell);
     bool IsQuitting() const;
     // A renderer read back with its chunk has no cell list: its static voxels are found by its bounds.
     void UnbakeByBounds(VoxRenderer* pRenderer, const VoxelBakeState& state, uint32_t* pCells);

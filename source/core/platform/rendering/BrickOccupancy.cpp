@@ -10,36 +10,66 @@ void BrickOccupancy::Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeS
     m_BrickCounts = (volumeSize + (kBrickSize - 1u)) / kBrickSize;
     const size_t count = static_cast<size_t>(m_BrickCounts.x) * m_BrickCounts.y * m_BrickCounts.z;
     m_vWords.assign(kHeaderWords + count, 0u);
+    // All bricks at once: the cells are read in their own order, which the memory prefetch follows.
     if (puiCells && count > 0)
+        UpdateBricks(puiCells, glm::uvec3(0u), m_BrickCounts - 1u);
+    WriteBounds();
+}
+
+void BrickOccupancy::Apply(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes)
+{
+    if (changes.IsAll() || !puiCells || volumeSize != m_VolumeSize || changes.GetVolumeSize() != m_VolumeSize)
     {
-        uint32_t* pBricks = m_vWords.data() + kHeaderWords;
-        for (uint32_t z = 0; z < volumeSize.z; ++z)
-            for (uint32_t y = 0; y < volumeSize.y; ++y)
-            {
-                const uint32_t* pRow = puiCells + volumeSize.x * (y + static_cast<size_t>(volumeSize.y) * z);
-                // Most rows of a world are air: one branch-free pass over the row tells.
-                if (!HasSolidCell(pRow, volumeSize.x))
-                    continue;
-                uint32_t* pFlags =
-                    pBricks + m_BrickCounts.x * (y / kBrickSize + static_cast<size_t>(m_BrickCounts.y) * (z / kBrickSize));
-                for (uint32_t brick = 0; brick < m_BrickCounts.x; ++brick)
-                {
-                    const uint32_t first = brick * kBrickSize;
-                    const uint32_t count = std::min(kBrickSize, volumeSize.x - first);
-                    const uint32_t* pCells = pRow + first;
-                    if (!HasSolidCell(pCells, count))
-                        continue;
-                    uint32_t from = 0;
-                    while (pCells[from] == 0u)
-                        ++from;
-                    uint32_t to = count - 1;
-                    while (pCells[to] == 0u)
-                        --to;
-                    Include(pFlags[brick], from, to, y % kBrickSize, z % kBrickSize);
-                }
-            }
+        Rebuild(puiCells, volumeSize);
+        return;
+    }
+    if (changes.IsEmpty())
+        return;
+    // Neighbouring bricks of one row share their rows of cells: each run is read in one pass.
+    std::vector<uint32_t> vBricks = changes.GetBricks();
+    std::sort(vBricks.begin(), vBricks.end());
+    for (size_t first = 0; first < vBricks.size();)
+    {
+        const uint32_t row = vBricks[first] / m_BrickCounts.x;
+        size_t last = first;
+        while (last + 1 < vBricks.size() && vBricks[last + 1] == vBricks[last] + 1 && vBricks[last + 1] / m_BrickCounts.x == row)
+            ++last;
+        const glm::uvec3 brick(vBricks[first] % m_BrickCounts.x, row % m_BrickCounts.y, row / m_BrickCounts.y);
+        UpdateBricks(puiCells, brick, glm::uvec3(vBricks[last] % m_BrickCounts.x, brick.y, brick.z));
+        first = last + 1;
     }
     WriteBounds();
+}
+
+void BrickOccupancy::UpdateBricks(const uint32_t* puiCells, const glm::uvec3& firstBrick, const glm::uvec3& lastBrick)
+{
+    uint32_t* pBricks = m_vWords.data() + kHeaderWords;
+    for (uint32_t z = firstBrick.z; z <= lastBrick.z; ++z)
+        for (uint32_t y = firstBrick.y; y <= lastBrick.y; ++y)
+        {
+            uint32_t* pRow = pBricks + m_BrickCounts.x * (y + static_cast<size_t>(m_BrickCounts.y) * z);
+            std::fill(pRow + firstBrick.x, pRow + lastBrick.x + 1, 0u);
+        }
+    const glm::uvec3 lower = firstBrick * kBrickSize;
+    const glm::uvec3 upper = glm::min((lastBrick + 1u) * kBrickSize, m_VolumeSize);
+    for (uint32_t z = lower.z; z < upper.z; ++z)
+        for (uint32_t y = lower.y; y < upper.y; ++y)
+        {
+            const uint32_t* pRow = puiCells + m_VolumeSize.x * (y + static_cast<size_t>(m_VolumeSize.y) * z);
+            // Most rows of a world are air: one branch-free pass over the row tells.
+            if (!HasSolidCell(pRow + lower.x, upper.x - lower.x))
+                continue;
+            uint32_t* pFlags =
+                pBricks + m_BrickCounts.x * (y / kBrickSize + static_cast<size_t>(m_BrickCounts.y) * (z / kBrickSize));
+            for (uint32_t brick = firstBrick.x; brick <= lastBrick.x; ++brick)
+            {
+                const uint32_t first = brick * kBrickSize;
+                uint32_t from = 0;
+                uint32_t to = 0;
+                if (FindSolidSpan(pRow + first, std::min(kBrickSize, m_VolumeSize.x - first), from, to))
+                    Include(pFlags[brick], from, to, y % kBrickSize, z % kBrickSize);
+            }
+        }
 }
 
 bool BrickOccupancy::HasSolidCell(const uint32_t* puiCells, uint32_t uiCount)
@@ -48,6 +78,19 @@ bool BrickOccupancy::HasSolidCell(const uint32_t* puiCells, uint32_t uiCount)
     for (uint32_t index = 0; index < uiCount; ++index)
         uiAny |= puiCells[index];
     return uiAny != 0u;
+}
+
+bool BrickOccupancy::FindSolidSpan(const uint32_t* puiCells, uint32_t uiCount, uint32_t& uiFrom, uint32_t& uiTo)
+{
+    if (!HasSolidCell(puiCells, uiCount))
+        return false;
+    uiFrom = 0;
+    while (puiCells[uiFrom] == 0u)
+        ++uiFrom;
+    uiTo = uiCount - 1;
+    while (puiCells[uiTo] == 0u)
+        --uiTo;
+    return true;
 }
 
 void BrickOccupancy::Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX, uint32_t uiY, uint32_t uiZ)
@@ -67,14 +110,18 @@ void BrickOccupancy::WriteBounds()
     glm::uvec3 lower = m_BrickCounts;
     glm::uvec3 upper{0u};
     const uint32_t* pFlags = m_vWords.data() + kHeaderWords;
+    // Read after every update: a row of bricks is skipped, or its ends found, as a row of cells is.
     for (uint32_t z = 0; z < m_BrickCounts.z; ++z)
         for (uint32_t y = 0; y < m_BrickCounts.y; ++y)
-            for (uint32_t x = 0; x < m_BrickCounts.x; ++x)
-                if (*pFlags++ != 0u)
-                {
-                    lower = glm::min(lower, glm::uvec3(x, y, z));
-                    upper = glm::max(upper, glm::uvec3(x + 1u, y + 1u, z + 1u));
-                }
+        {
+            uint32_t first = 0;
+            uint32_t last = 0;
+            if (!FindSolidSpan(pFlags + m_BrickCounts.x * (y + static_cast<size_t>(m_BrickCounts.y) * z), m_BrickCounts.x,
+                               first, last))
+                continue;
+            lower = glm::min(lower, glm::uvec3(first, y, z));
+            upper = glm::max(upper, glm::uvec3(last + 1u, y + 1u, z + 1u));
+        }
     if (upper.x == 0u)
         lower = upper;
     lower = glm::min(lower * kBrickSize, m_VolumeSize);

@@ -3,16 +3,18 @@
 // brick that holds its solid cells, and the box of cells the occupied bricks span: the coarse level
 // the voxel pass's walks step through, so that empty space costs one step a brick instead of one a
 // cell, the empty part of a brick (above a floor, say) is not walked, and space outside the volume's
-// box costs nothing.
+// box costs nothing. It is kept up to date by re-reading only the bricks the volume's writers report.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "core/platform/rendering/ColorVolumeChanges.h"
+
 class BrickOccupancy
 {
 public:
-    static constexpr uint32_t kBrickSize = 8;
+    static constexpr uint32_t kBrickSize = ColorVolumeChanges::kBrickSize;
     // The words before the brick flags: the lower corner of the occupied box in cells (x, y, z),
     // its upper corner, and two words of padding.
     static constexpr uint32_t kHeaderWords = 8;
@@ -20,6 +22,9 @@ public:
 
     // Rebuilds every flag from the cells of a volume of the given size; a null volume is empty.
     void Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeSize);
+    // Re-reads the bricks the changes name; rebuilds when they mark the whole volume or the size is
+    // not the one the flags were built for.
+    void Apply(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes);
 
     // Bricks per axis; a partial brick at the far edge of an axis counts as one.
     const glm::uvec3& GetBrickCounts() const { return m_BrickCounts; }
@@ -33,7 +38,12 @@ public:
     glm::uvec3 GetOccupiedUpper() const { return {m_vWords[3], m_vWords[4], m_vWords[5]}; }
 
 private:
+    // Recomputes the flags of the box of bricks first..last (inclusive) from the cells: the one place
+    // a brick's flags are derived, for a rebuild and an update alike.
+    void UpdateBricks(const uint32_t* puiCells, const glm::uvec3& firstBrick, const glm::uvec3& lastBrick);
     static bool HasSolidCell(const uint32_t* puiCells, uint32_t uiCount);
+    // The first and last non-zero word of a run; false when the run is all zero.
+    static bool FindSolidSpan(const uint32_t* puiCells, uint32_t uiCount, uint32_t& uiFrom, uint32_t& uiTo);
     // Widens a brick's word to take in the solid cells from..to (inclusive) of one row.
     static void Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX, uint32_t uiY, uint32_t uiZ);
     void WriteBounds();

@@ -261,6 +261,24 @@ void RenderContext::SetFade(float fLevel)
     m_bCameraDataChanged = true;
 }
 
+void RenderContext::MarkColorBoxChanged(const glm::uvec3& lower, const glm::uvec3& upper)
+{
+    m_bColorVolumeChanged = true;
+    m_ColorVolumeChanges.MarkBox(lower, upper);
+}
+
+void RenderContext::MarkColorVolumeRewritten()
+{
+    m_bColorVolumeChanged = true;
+    m_ColorVolumeChanges.MarkAll();
+}
+
+void RenderContext::OnColorVolumeSwapped(uint32_t* puiCells)
+{
+    m_puiColorCells = puiCells;
+    MarkColorVolumeRewritten();
+}
+
 void RenderContext::AddColorVolumeListener()
 {
     m_pColorVolume->m_OnPointerChanged.Subscribe(
@@ -284,6 +302,9 @@ bool RenderContext::ResizeWorldVolume(const glm::uvec3& gridSize)
         return false;
     }
     const bool bResized = m_pColorVolume->Resize(static_cast<uint32_t>(cells), 4);
+    // The same number of cells in another shape keeps the words but moves every cell.
+    if (bResized || gridSize != m_VolumeSize)
+        m_ColorVolumeChanges.Reset(gridSize);
     m_VolumeSize = gridSize;
     m_puiColorCells = m_pColorVolume->GetCurrentCells();
     return bResized;

@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/Event.h"
+#include "core/platform/rendering/ColorVolumeChanges.h"
 #include "core/platform/rendering/RenderRecords.h"
 
 class Platform;
@@ -91,6 +92,18 @@ public:
     glm::uvec3 GetVolumeSize() const { return m_VolumeSize; }
     bool IsColorVolumeChanged() const { return m_bColorVolumeChanged; }
     void SetColorVolumeChanged(bool bChanged) { m_bColorVolumeChanged = bChanged; }
+    // Every writer of the colour volume's cells says what it wrote, so that the brick occupancy
+    // re-reads only that; each raises the changed flag as well.
+    void MarkColorCellChanged(const glm::uvec3& cell)
+    {
+        m_bColorVolumeChanged = true;
+        m_ColorVolumeChanges.MarkCell(cell);
+    }
+    // The cells from lower up to, not including, upper.
+    void MarkColorBoxChanged(const glm::uvec3& lower, const glm::uvec3& upper);
+    void MarkColorVolumeRewritten();
+    // What was written since the occupancy last took it; the back end that keeps the occupancy clears it.
+    ColorVolumeChanges& GetColorVolumeChanges() { return m_ColorVolumeChanges; }
     float GetFade() const { return m_fFade; }
     float GetFadeDuration() const { return m_fFadeDuration; }
     void SetFadeDuration(float fSeconds) { m_fFadeDuration = fSeconds; }
@@ -126,8 +139,8 @@ protected:
     // Off the main thread, queues the call and returns true.
     bool DeferToMainThread(std::function<void()> call);
     void RunDeferredCalls();
-    // Stores the new current copy's CPU address of the colour volume.
-    void OnColorVolumeSwapped(uint32_t* puiCells) { m_puiColorCells = puiCells; }
+    // Stores the new current copy's CPU address of the colour volume, whose cells are all new.
+    void OnColorVolumeSwapped(uint32_t* puiCells);
     void AddColorVolumeListener();
 
     uint32_t m_uiBackBufferIndex = 0;
@@ -166,6 +179,7 @@ protected:
     uint32_t m_uiVoxelImageCounter = 0;
     uint32_t m_uiVoxelImagesPerSecond = 0;
     bool m_bColorVolumeChanged = true;
+    ColorVolumeChanges m_ColorVolumeChanges;
     glm::uvec3 m_VolumeSize{0, 0, 0};
     // Set by a back end that presents to the desktop window.
     void* m_pWindowHandle = nullptr;

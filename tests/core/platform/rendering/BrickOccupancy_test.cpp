@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/platform/rendering/BrickOccupancy.h"
+#include "core/platform/rendering/ColorVolumeChanges.h"
 
 namespace
 {
@@ -91,4 +92,61 @@ TEST(BrickOccupancy, EmptyAndMissingVolumesHaveNoBricksAndAnEmptyBox)
         EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>(6, 0u)));
         EXPECT_GE(occupancy.GetWords().size(), kHeader) << "the header is always there to upload";
     }
+}
+
+// Bricks re-read from the reported changes alone give what a rebuild gives: for a run of bricks of
+// one row, a partial brick at the far edge, a brick emptied (the box shrinks with it) and cells
+// written without being reported beside ones that were (only the reported brick is re-read).
+TEST(BrickOccupancy, ReportedChangesGiveWhatARebuildGives)
+{
+    const glm::uvec3 size{20, 12, 17};
+    std::vector<uint32_t> cells(size.x * size.y * size.z, 0u);
+    auto cell = [&](const glm::uvec3& at) -> uint32_t& { return cells[at.x + size.x * (at.y + size.y * at.z)]; };
+    cell({19, 11, 16}) = 1u;
+    cell({4, 4, 4}) = 1u;
+    BrickOccupancy kept;
+    ColorVolumeChanges changes;
+    changes.Reset(size);
+    kept.Apply(cells.data(), size, changes);
+
+    struct Edit
+    {
+        glm::uvec3 m_Lower;
+        glm::uvec3 m_Upper;
+        uint32_t m_uiColor;
+    };
+    const std::vector<Edit> vEdits = {
+        {{1, 3, 5}, {18, 4, 6}, 0xff0000ffu},   // a run of three bricks along x
+        {{19, 11, 16}, {20, 12, 17}, 0u},       // the far corner's brick emptied
+        {{6, 0, 9}, {10, 2, 10}, 0xff00ff00u},  // across a brick border
+        {{1, 3, 5}, {18, 4, 6}, 0u},            // the run emptied again
+    };
+    for (const Edit& edit : vEdits)
+    {
+        changes.Clear();
+        for (uint32_t z = edit.m_Lower.z; z < edit.m_Upper.z; ++z)
+            for (uint32_t y = edit.m_Lower.y; y < edit.m_Upper.y; ++y)
+                for (uint32_t x = edit.m_Lower.x; x < edit.m_Upper.x; ++x)
+                    cell({x, y, z}) = edit.m_uiColor;
+        changes.MarkBox(edit.m_Lower, edit.m_Upper);
+        kept.Apply(cells.data(), size, changes);
+        BrickOccupancy rebuilt;
+        rebuilt.Rebuild(cells.data(), size);
+        EXPECT_EQ(kept.GetWords(), rebuilt.GetWords()) << edit.m_Lower.x << ", " << edit.m_Lower.y << ", " << edit.m_Lower.z;
+    }
+    EXPECT_EQ(OccupiedBox(kept), (std::vector<uint32_t>{0, 0, 0, 16, 8, 16}));
+
+    // A cell written but not reported stays unseen until its brick is reported.
+    changes.Clear();
+    cell({12, 9, 1}) = 1u;
+    cell({4, 4, 5}) = 1u;
+    changes.MarkCell({4, 4, 5});
+    kept.Apply(cells.data(), size, changes);
+    EXPECT_EQ(OccupiedBricks(kept), (std::vector<uint32_t>{0u, 6u, 7u}));
+    changes.Clear();
+    changes.MarkCell({12, 9, 1});
+    kept.Apply(cells.data(), size, changes);
+    BrickOccupancy rebuilt;
+    rebuilt.Rebuild(cells.data(), size);
+    EXPECT_EQ(kept.GetWords(), rebuilt.GetWords());
 }

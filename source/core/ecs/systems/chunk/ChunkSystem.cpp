@@ -200,6 +200,8 @@ void ChunkSystem::Initialize()
             item.m_pChunk->m_vSlot = item.m_vSlot;
         }
     }
+    if (puiColors)
+        GetRenderContext()->MarkColorVolumeRewritten();
     RelinkGrid(group, corner);
     SetGroundTexture(m_pWorld->GetGroundTexture());
 }
@@ -528,6 +530,8 @@ void ChunkSystem::OnWorldResumed(World*)
         CopyChunkColours({ChunkUpdateGroup::kRelink, true, pChunk, pChunk->m_vSlot}, puiColors);
         pChunk->UpdateEntities();
     }
+    if (puiColors)
+        GetRenderContext()->MarkColorVolumeRewritten();
 }
 
 void ChunkSystem::OnWorldPaused(World*)

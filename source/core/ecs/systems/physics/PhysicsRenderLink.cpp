@@ -50,6 +50,13 @@ void PhysicsRenderLink::MarkColorChanged()
         pContext->SetColorVolumeChanged(true);
 }
 
+void PhysicsRenderLink::MarkColorCellChanged(const glm::ivec3& cell)
+{
+    m_bColorChanged = true;
+    if (RenderContext* pContext = GetRenderContext())
+        pContext->MarkColorCellChanged(glm::uvec3(cell));
+}
+
 void PhysicsRenderLink::SetColorVolume(uint32_t* puiCells, size_t uiCount)
 {
     m_puiColorCells = puiCells;

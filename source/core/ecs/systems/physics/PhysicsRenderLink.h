@@ -27,8 +27,10 @@ public:
     // The colour volume's cells when it holds exactly uiCellCount of them, else null: a volume set
     // here, else the render context's current copy.
     uint32_t* GetColorCells(size_t uiCellCount) const;
-    // Raises the render context's changed flag as well.
+    // A change drawn beside the cells (the particles): raises the render context's changed flag as well.
     void MarkColorChanged();
+    // A cell of the colour volume was written: the render context is told which.
+    void MarkColorCellChanged(const glm::ivec3& cell);
     bool IsColorChanged() const { return m_bColorChanged; }
     void ClearColorChanged() { m_bColorChanged = false; }
     // Points the mirror at a volume of its own (a headless world, a test).

@@ -92,7 +92,7 @@ void PhysicsSystem::RemoveVoxel(Voxel& voxel, const glm::ivec3& cell)
     if (uiEntry != 0)
     {
         uiEntry = 0;
-        m_RenderLink.MarkColorChanged();
+        m_RenderLink.MarkColorCellChanged(cell);
     }
 }
 
@@ -109,7 +109,7 @@ void PhysicsSystem::PlaceVoxel(Voxel& voxel, const glm::ivec3& cell, uint32_t ui
     if (uiEntry != uiColor)
     {
         uiEntry = uiColor;
-        m_RenderLink.MarkColorChanged();
+        m_RenderLink.MarkColorCellChanged(cell);
     }
 }
 

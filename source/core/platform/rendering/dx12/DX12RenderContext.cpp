@@ -473,16 +473,17 @@ bool DX12RenderContext::RenderFrame()
                                static_cast<uint32_t>(m_vVoxelModels.size()));
             pAABBData->Upload();
             m_uiUploadedModelCount = static_cast<uint32_t>(m_vVoxelModels.size());
-            if (pVoxelPass)
-                pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
             // Lowered only here: a change made while the voxel image was busy is uploaded with the
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
         }
-        // A resized volume starts empty; its bricks must match the size the shaders index with, and
-        // the camera data takes their occupied box.
-        if (pVoxelPass && pVoxelPass->GetOccupancy().GetVolumeSize() != m_VolumeSize)
-            pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
+        // Kept apart from the flag, which also rises for changes that write no cell; before the
+        // camera data, which takes the occupied box.
+        if (pVoxelPass && !m_ColorVolumeChanges.IsEmpty())
+        {
+            pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize, m_ColorVolumeChanges);
+            m_ColorVolumeChanges.Clear();
+        }
         FillCameraData(pCameraData, pVoxelPass ? &pVoxelPass->GetOccupancy() : nullptr);
         if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
         {

@@ -22,6 +22,7 @@
 #include "core/platform/rendering/RenderContext.h"
 #include "core/threading/JobManager.h"
 #include "support/FixedStepTimer.h"
+#include "support/KeptOccupancy.h"
 #include "support/StreamingWorld.h"
 
 namespace
@@ -157,6 +158,22 @@ protected:
             for (uint32_t y = 0; y < grid.GetSizeY(); ++y)
                 for (uint32_t x = 0; x < grid.GetSizeX(); ++x)
                     Colors()[grid.GetCellIndex(glm::ivec3(x, y, z))] = grid.GetVoxel(x, y, z)->GetColor();
+    }
+
+    // A block across chunk (1, 2), which leaves the window when the camera walks from chunk (2, 2)
+    // to (3, 2), and chunks (2, 2) and (3, 2), which move to other slots; in the grid and the volume.
+    void FillBlockAcrossChunks()
+    {
+        for (int z = 36; z < 44; ++z)
+            for (int y = 1; y < 7; ++y)
+                for (int x = 28; x < 60; ++x)
+                {
+                    Voxel* pVoxel = Grid().GetVoxel(Grid().CellOf(glm::vec3(x, y, z)));
+                    ASSERT_NE(pVoxel, nullptr);
+                    pVoxel->SetActive(true);
+                    pVoxel->SetColor(0xFF0000FFu);
+                }
+        FillVolumeFromGrid();
     }
 
     // Every cell of the colour volume holds the colour of the grid's voxel there.
@@ -374,20 +391,8 @@ TEST_F(ChunkStreamingTest, AWalkFromCornerToCornerAndBackKeepsEveryVoxelAndEntit
 TEST_F(ChunkStreamingTest, AnExplosionDuringAWindowMoveLeavesTheRightCells)
 {
     Build({2, 2});
-    // A block across chunk (1, 2), which leaves the window, and chunks (2, 2) and (3, 2), which move
-    // to other slots; the explosion is in chunk (2, 2).
+    FillBlockAcrossChunks();
     const glm::vec3 centre(43.0f, 4.0f, 40.0f);
-    for (int z = 36; z < 44; ++z)
-        for (int y = 1; y < 7; ++y)
-            for (int x = 28; x < 60; ++x)
-            {
-                Voxel* pVoxel = Grid().GetVoxel(Grid().CellOf(glm::vec3(x, y, z)));
-                ASSERT_NE(pVoxel, nullptr);
-                pVoxel->SetActive(true);
-                pVoxel->SetColor(0xFF0000FFu);
-                Colors()[Grid().GetCellIndex(Grid().CellOf(glm::vec3(x, y, z)))] = 0xFF0000FFu;
-            }
-    FillVolumeFromGrid();
 
     MoveCamera({3, 2});
     ASSERT_TRUE(StepUntilTheCopyStarted());
@@ -417,6 +422,28 @@ TEST_F(ChunkStreamingTest, AnExplosionDuringAWindowMoveLeavesTheRightCells)
             }
     EXPECT_GT(iRemoved, 50);
 }
+// The occupancy kept from what the volume's writers report follows an explosion in the old window
+// while the colour copy runs, and the move itself.
+TEST_F(ChunkStreamingTest, TheKeptOccupancyFollowsAWindowMoveAndTheEditsMadeDuringIt)
+{
+    Build({2, 2});
+    FillBlockAcrossChunks();
+    RenderContext& context = m_Application.GetContext();
+    context.MarkColorVolumeRewritten();
+    KeptOccupancy occupancy;
+    occupancy.Take(context);
+
+    MoveCamera({3, 2});
+    ASSERT_TRUE(StepUntilTheCopyStarted());
+    m_World.Explode(glm::vec3(43.0f, 4.0f, 40.0f), 3.0f, 1.0f, 2.0f);
+    EXPECT_FALSE(context.GetColorVolumeChanges().IsAll()) << "an explosion names its bricks";
+    EXPECT_TRUE(occupancy.TakeAndCompare(context)) << "the explosion in the old window";
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Grid().m_vOrigin, glm::vec3(32.0f, 0.0f, 16.0f));
+    EXPECT_TRUE(context.GetColorVolumeChanges().IsAll()) << "the window's cells all moved";
+    EXPECT_TRUE(occupancy.TakeAndCompare(context)) << "the moved window";
+}
+
 TEST_F(ChunkStreamingTest, ASlotThatNoChunkFillsIsEmptyAfterAMove)
 {
     // Chunk (4, 2) is missing from the table: the slot it would take must not keep the array of the

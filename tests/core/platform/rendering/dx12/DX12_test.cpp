@@ -205,9 +205,11 @@ TEST_F(DX12Fixture, VolumeChangesSurviveABusyVoxelImage)
     pVDirect->GetFence()->Signal(0);
     m_pContext->Present();
     EXPECT_TRUE(m_pContext->IsColorVolumeChanged()) << "not uploaded, so not lowered";
+    EXPECT_FALSE(m_pContext->GetColorVolumeChanges().IsEmpty()) << "the occupancy has not taken the changes";
     pVDirect->GetFence()->Signal(pVDirect->GetFenceValue());
     m_pContext->Present();
     EXPECT_FALSE(m_pContext->IsColorVolumeChanged());
+    EXPECT_TRUE(m_pContext->GetColorVolumeChanges().IsEmpty());
 }
 
 TEST_F(DX12Fixture, ABusyDirectEngineSkipsTheFrameBeforeUploadMemoryIsRewritten)

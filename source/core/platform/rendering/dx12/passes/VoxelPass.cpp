@@ -20,7 +20,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     bricks.m_Usage = BufferUsage::ReadWrite;
     bricks.m_sName = "Brick Occupancy";
     m_pBrickData = new DXBuffer(pContext, bricks);
-    UpdateOccupancy(nullptr, glm::uvec3(0u));
+    UploadOccupancy();
     BufferDesc nearest;
     nearest.m_Kind = BufferKind::Structured;
     nearest.m_Usage = BufferUsage::ReadWrite;
@@ -87,9 +87,15 @@ void VoxelPass::OnResize(const glm::uvec2& size)
     SizeNearestHits();
 }
 
-void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize)
+void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize,
+                                const ColorVolumeChanges& changes)
 {
-    m_Occupancy.Rebuild(puiCells, volumeSize);
+    m_Occupancy.Apply(puiCells, volumeSize, changes);
+    UploadOccupancy();
+}
+
+void VoxelPass::UploadOccupancy()
+{
     const std::vector<uint32_t>& words = m_Occupancy.GetWords();
     m_pBrickData->Reset();
     m_pBrickData->SetData(words.data(), sizeof(uint32_t), static_cast<uint32_t>(words.size()));

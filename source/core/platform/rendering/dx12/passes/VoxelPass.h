@@ -17,12 +17,13 @@ public:
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
 
-    // Called where the colour volume's cells are handed to the GPU, while no voxel image is drawn.
-    void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize);
+    // Called with what the volume's writers changed, while no voxel image is drawn.
+    void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes);
     const BrickOccupancy& GetOccupancy() const { return m_Occupancy; }
     const DXBuffer* GetNearestHits() const { return m_pNearestHits; }
 
 private:
+    void UploadOccupancy();
     // One word a pixel of the image after a header holding the image's width.
     void SizeNearestHits();
     void ClearNearestHits();
