@@ -269,8 +269,10 @@ void DX12RenderContext::CreatePasses()
     pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
     pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
     Shader* pVoxelImageOnly = compile("PostProcessing.ps", ShaderType::Pixel);
+    Shader* pAllLayersScreenSized = compile("PostProcessing.Debug.ScreenSized.ps", ShaderType::Pixel);
+    Shader* pVoxelImageOnlyScreenSized = compile("PostProcessing.ScreenSized.ps", ShaderType::Pixel);
     m_mPasses["Post Processing"] = new PostProcessingPass(
-        this, pVertex, {pPixel, pVoxelImageOnly}, pLinear, pCameraData,
+        this, pVertex, {pPixel, pVoxelImageOnly, pAllLayersScreenSized, pVoxelImageOnlyScreenSized}, pLinear, pCameraData,
         {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
 
     WarmUpPasses();

@@ -14,6 +14,8 @@ enum Variant : uint32_t
 {
     kAllLayers = 0,
     kVoxelImageOnly = 1,
+    kAllLayersScreenSized = 2,
+    kVoxelImageOnlyScreenSized = 3,
 };
 
 // The sky changes only down the screen. The software device pays much the same for every pixel it
@@ -23,6 +25,11 @@ constexpr uint32_t kSkyStripWidth = 64;
 // The gradient PostProcessing.hlsli composes under the layers, top row to bottom row.
 const float kSkyTop[3] = {0.62f, 0.75f, 0.90f};
 const float kSkyBottom[3] = {0.30f, 0.45f, 0.70f};
+
+bool HaveSameSize(const dx::ResourceDesc& a, const dx::ResourceDesc& b)
+{
+    return a.m_uiWidth == b.m_uiWidth && a.m_uiHeight == b.m_uiHeight;
+}
 
 uint32_t ToUnorm8(float fValue)
 {
@@ -41,7 +48,8 @@ PostProcessingPass::PostProcessingPass(DX12RenderContext* pContext, Shader* pVer
     desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm};
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pixelShaders.m_pAllLayers;
-    desc.m_vVariantPixelShaders = {pixelShaders.m_pVoxelImageOnly};
+    desc.m_vVariantPixelShaders = {pixelShaders.m_pVoxelImageOnly, pixelShaders.m_pAllLayersScreenSized,
+                                   pixelShaders.m_pVoxelImageOnlyScreenSized};
     desc.m_vBuffers = {pCameraData};
     desc.m_vInputViews = vInputViews;
     desc.m_vSamplers = {pLinearSampler};
@@ -55,7 +63,14 @@ void PostProcessingPass::ChooseLayers(bool bVoxelImage, bool bOverlays, float fF
 {
     m_bSkyOnly = !bVoxelImage && !bOverlays;
     m_fFade = fFade;
-    SelectVariant(bOverlays ? kAllLayers : kVoxelImageOnly);
+    const DXView* pImage = m_Data.m_vInputViews.empty() ? nullptr : AsDXView(m_Data.m_vInputViews[0]);
+    const DXView* pTarget = GetSwapChainTarget(m_pContext->GetBackBufferIndex());
+    const bool bScreenSized = pImage && pTarget && pImage->GetResource() && pTarget->GetResource() &&
+                              HaveSameSize(pImage->GetResource()->GetDesc(), pTarget->GetResource()->GetDesc());
+    if (bScreenSized)
+        SelectVariant(bOverlays ? kAllLayersScreenSized : kVoxelImageOnlyScreenSized);
+    else
+        SelectVariant(bOverlays ? kAllLayers : kVoxelImageOnly);
 }
 
 void PostProcessingPass::Render(CommandEngine* pEngine)

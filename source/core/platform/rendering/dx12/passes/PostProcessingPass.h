@@ -9,11 +9,14 @@
 class PostProcessingPass final : public DXRenderPass
 {
 public:
-    // The pixel shaders compose every layer, and the voxel image alone.
+    // The pixel shaders compose every layer, and the voxel image alone; each filtering the voxel
+    // image up to the screen's size, or reading one of that size as it is.
     struct PixelShaders
     {
         Shader* m_pAllLayers;
         Shader* m_pVoxelImageOnly;
+        Shader* m_pAllLayersScreenSized;
+        Shader* m_pVoxelImageOnlyScreenSized;
     };
     PostProcessingPass(DX12RenderContext* pContext, Shader* pVertexShader, const PixelShaders& pixelShaders,
                        Sampler* pLinearSampler, DXBuffer* pCameraData, const std::vector<TextureView*>& vInputViews);
