@@ -37,12 +37,12 @@ size_t ArrayBytes(const Chunk& chunk)
 
 // A default chunk with its ground; noisy adds solid voxels of random colours to a third of the cells
 // above it, so that runs are short.
-std::vector<Voxel> MakeVoxels(bool bNoisy)
+Chunk::VoxelArray MakeVoxels(bool bNoisy)
 {
     Chunk chunk(nullptr, glm::ivec2(0));
     chunk.AllocateVoxels();
     chunk.FillGround();
-    std::vector<Voxel> vVoxels = chunk.GetVoxels();
+    Chunk::VoxelArray vVoxels = chunk.GetVoxels();
     if (bNoisy)
     {
         std::mt19937 random(11);
@@ -58,7 +58,7 @@ std::vector<Voxel> MakeVoxels(bool bNoisy)
 
 void BM_Encode(benchmark::State& state)
 {
-    const std::vector<Voxel> vSource = MakeVoxels(state.range(0) != 0);
+    const Chunk::VoxelArray vSource = MakeVoxels(state.range(0) != 0);
     Chunk chunk(nullptr, glm::ivec2(0));
     for (auto _ : state)
     {
@@ -94,7 +94,7 @@ BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->ArgName("noisy")->Unit(benchmark::kMillise
 // The reference: copying the same voxel array.
 void BM_MemcpyVoxelArray(benchmark::State& state)
 {
-    const std::vector<Voxel> vSource = MakeVoxels(false);
+    const Chunk::VoxelArray vSource = MakeVoxels(false);
     std::vector<Voxel> vTarget(vSource.size());
     const size_t uiBytes = vSource.size() * sizeof(Voxel);
     for (auto _ : state)

@@ -17,6 +17,9 @@ cbuffer CameraData : register(b0)
     float g_Fade;
     uint g_ParticleCount;
     uint g_ModelCount;
+    // The box of cells that holds every solid cell of the volume: lower corner, then upper.
+    float4 g_OccupiedLower;
+    float4 g_OccupiedUpper;
 };
 
 // A colour word: red in the low byte, alpha in the top byte.

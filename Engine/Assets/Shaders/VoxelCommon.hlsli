@@ -19,9 +19,10 @@ RWBuffer<uint> g_Volume : register(u0);
 Texture2D<float4> g_ParticleColor : register(t1);
 Texture2D<float> g_ParticleDistance : register(t2);
 SamplerState g_PointSampler : register(s0);
-// The box of cells that holds every solid cell (lower corner in words 0-2, upper in 3-5), then
-// from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see BrickWord. Only read; bound for unordered access because the shader-resource registers
-// after t2 belong to the model heap's unbounded table.
+// After a header (the box of cells that holds every solid cell, which the walks take from the camera
+// data), from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see
+// BrickWord. Only read; bound for unordered access because the shader-resource registers after t2
+// belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
 
 static const uint kBrickSize = 8;
@@ -33,7 +34,10 @@ struct VoxelVertex
 {
     float4 m_Position : SV_Position;
     float3 m_World : WORLD;
-    nointerpolation uint m_uiInstance : INSTANCE;
+    // The record's box in cell space, cut to the volume: handed down by the vertex stage, so that no
+    // pixel reads the record.
+    nointerpolation float3 m_Lower : LOWER;
+    nointerpolation float3 m_Upper : UPPER;
 };
 
 // The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
@@ -88,27 +92,36 @@ float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
     return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
 }
 
-// One axis-aligned grid walk (cells, or bricks of cells) along a ray: the grid cell the ray is in,
-// the ray distance of the next boundary on each axis and the distance between boundaries.
+// One axis-aligned grid walk (cells, or bricks of cells) along a ray through a range of the grid:
+// the grid cell the ray is in, the ray distance of the next boundary on each axis, the distance
+// between boundaries, and on each axis the cell just past the range's side the walk moves towards.
 struct GridWalk
 {
     int3 m_Cell;
     float3 m_Next;
     float3 m_Delta;
     int3 m_Step;
+    int3 m_Exit;
 };
 
-// Starts a walk at ray distance t in a grid of the given spacing, with the cell kept inside
-// [lowest, highest] so that a start on a far boundary does not leave the range.
+// Starts a walk at ray distance t in a grid of the given spacing through the cells [lowest,
+// highest], with the cell kept inside them so that a start on a far boundary does not leave them.
 GridWalk BeginWalk(float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
 {
     GridWalk walk;
     walk.m_Step = int3(sign(direction));
+    walk.m_Exit = walk.m_Step > 0 ? highest + 1 : lowest - 1;
     walk.m_Cell = clamp(int3(floor((origin + direction * t) / spacing)), lowest, highest);
     float3 boundary = (float3(walk.m_Cell) + max(float3(walk.m_Step), 0.0)) * spacing;
     walk.m_Next = direction == 0.0 ? 1e30 : (boundary - origin) / direction;
     walk.m_Delta = abs(spacing / direction);
     return walk;
+}
+
+// A walk only moves towards its exits, so it has left its range once it reaches one on any axis.
+bool IsInRange(GridWalk walk)
+{
+    return all(walk.m_Cell != walk.m_Exit);
 }
 
 // Moves the walk into the next cell; returns the ray distance of the boundary crossed and gives
@@ -164,8 +177,10 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     hitCell = int3(0, 0, 0);
     hitT = 0.0;
     normal = float3(0.0, 1.0, 0.0);
-    float3 occupiedLower = float3(g_Bricks[0], g_Bricks[1], g_Bricks[2]);
-    float3 occupiedUpper = float3(g_Bricks[3], g_Bricks[4], g_Bricks[5]);
+    // From the constants, which every pixel of a group shares: read from the brick buffer, each
+    // corner costs the software device a read per pixel.
+    float3 occupiedLower = g_OccupiedLower.xyz;
+    float3 occupiedUpper = g_OccupiedUpper.xyz;
     float2 occupied = IntersectBox(origin, direction, occupiedLower, occupiedUpper);
     if (occupied.x > t0)
     {
@@ -181,14 +196,13 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     float t = t0;
     float3 entered = entryNormal;
     uint steps = 0;
-    while (steps < maxSteps && t <= t1 && all(bricks.m_Cell >= 0) && all(bricks.m_Cell <= lastBrick))
+    while (steps < maxSteps && t <= t1 && IsInRange(bricks))
     {
         ++steps;
         uint word = BrickWord(bricks.m_Cell, brickCounts);
-        // A loop entered at most once rather than an if: the software device runs both sides of an
-        // if for every pixel of a group, but skips a loop that no pixel of the group enters, and
-        // most bricks a ray crosses are empty.
-        for (uint occupied = word != 0u ? 1u : 0u; occupied != 0u; occupied = 0u)
+        // An if, not a loop entered at most once: the software device runs a loop's body once even
+        // when no pixel of its group enters it, and keeps more books for a loop than for an if.
+        if (word != 0u)
         {
             // Only the box of the brick's solid cells is walked, from where the ray enters it.
             int3 corner = bricks.m_Cell * int(kBrickSize);
@@ -199,7 +213,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
             float cellEnd = min(t1, solid.y);
             float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
             GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
-            while (steps < maxSteps && cellT <= cellEnd && all(cells.m_Cell >= lowest) && all(cells.m_Cell <= highest))
+            while (steps < maxSteps && cellT <= cellEnd && IsInRange(cells))
             {
                 ++steps;
                 if (CellWord(cells.m_Cell) != 0u)
@@ -232,13 +246,12 @@ bool InShadow(float3 surface)
 // particle nearest the camera; pixels with neither are discarded.
 VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
 {
-    ModelRecord model = g_Models[input.m_uiInstance];
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
     float3 direction = ViewRay(input.m_World);
     if (IsOrthographic())
         origin = input.m_World - g_VolumeOrigin.xyz - direction * 4096.0;
-    float3 lower = max(ModelCenter(model) - ModelHalf(model), 0.0);
-    float3 upper = min(ModelCenter(model) + ModelHalf(model), float3(g_VolumeSize.xyz));
+    float3 lower = input.m_Lower;
+    float3 upper = input.m_Upper;
     float2 span = IntersectBox(origin, direction, lower, upper);
 
     int2 pixel = int2(input.m_Position.xy);
@@ -252,15 +265,8 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     bool bHit = span.x <= span.y && MarchCells(origin, direction, max(span.x, 0.0), span.y,
                                                EntryNormal(origin, direction, lower, upper), kMaxSteps, cell, t, normal);
     float hitDistance = t - cameraOffset;
-    VoxelOutput output;
-    if (particleDistance > 0.0 && (!bHit || particleDistance < hitDistance))
-    {
-        output.m_Color = float4(particleColor.rgb, 1.0);
-        output.m_Depth = max(DepthOf(origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)),
-                             input.m_Position.z);
-        return output;
-    }
-    if (!bHit)
+    bool bParticle = particleDistance > 0.0 && (!bHit || particleDistance < hitDistance);
+    if (!bHit && !bParticle)
         discard;
 
     float4 albedo = CellColor(cell);
@@ -268,7 +274,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.
-    if (bShadows && light > 0.0)
+    if (bShadows && light > 0.0 && !bParticle)
     {
         if (InShadow(hitPoint + normal * 0.01))
             light = 0.0;
@@ -276,8 +282,12 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     // Baked models carry their highlight in the top byte (1 is none); terrain carries 255.
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
-    output.m_Color = float4(saturate(color), 1.0);
-    output.m_Depth = max(DepthOf(hitPoint + g_VolumeOrigin.xyz), input.m_Position.z);
+    // One depth for either: the shader language computes both sides of a choice.
+    float3 shown = bParticle ? origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)
+                             : hitPoint + g_VolumeOrigin.xyz;
+    VoxelOutput output;
+    output.m_Color = bParticle ? float4(particleColor.rgb, 1.0) : float4(saturate(color), 1.0);
+    output.m_Depth = max(DepthOf(shown), input.m_Position.z);
     return output;
 }
 #endif

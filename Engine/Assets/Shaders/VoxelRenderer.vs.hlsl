@@ -25,6 +25,7 @@ VoxelVertex main(uint vertexId : SV_VertexID, uint instanceId : SV_InstanceID)
     output.m_Position = mul(g_ViewProjection, float4(output.m_World, 1.0));
     // The same 0..1 depth the pixel stage writes, whichever clip depth range the projection uses.
     output.m_Position.z = bFacing ? output.m_Position.z * 0.5 + output.m_Position.w * 0.5 : 0.0;
-    output.m_uiInstance = instanceId;
+    output.m_Lower = max(ModelCenter(model) - half, 0.0);
+    output.m_Upper = min(ModelCenter(model) + half, float3(g_VolumeSize.xyz));
     return output;
 }

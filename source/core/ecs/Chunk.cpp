@@ -154,7 +154,7 @@ void Chunk::Encode()
         uiIndex += uiRun;
     }
     m_vEncoded.shrink_to_fit();
-    std::vector<Voxel>().swap(m_vVoxels);
+    VoxelArray().swap(m_vVoxels);
     ReportMilliseconds("Chunk encode (ms): ", start);
 }
 
@@ -295,14 +295,16 @@ void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& roo
     KM_PROFILE_EVENT("void __cdecl Chunk::LoadEntities(void)");
     // The ids in the world are gathered once and kept up to date, since a look-up in the world's
     // lists for every root would make loading a chunk quadratic in its entities.
+    const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
     std::unordered_set<uint64_t> ids;
+    ids.reserve(m_pWorld->GetEntities().size() + m_pWorld->GetPendingEntities().size() +
+                m_pWorld->GetEntitiesToDelete().size() + uiCount);
     for (const std::vector<Entity*>* pList :
          {&m_pWorld->GetEntities(), &m_pWorld->GetPendingEntities(), &m_pWorld->GetEntitiesToDelete()})
     {
         for (const Entity* pEntity : *pList)
             ids.insert(pEntity->GetId());
     }
-    const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
     for (rapidjson::SizeType i = 0; i < uiCount; ++i)
         LoadEntity(serializer, rootEntities[i], ids);
     // Swapping in an empty document frees the stored text's storage with the old allocator.

@@ -19,6 +19,7 @@
 
 #include "core/ecs/systems/chunk/ChunkUpdateGroup.h"
 #include "core/ecs/systems/physics/Voxel.h"
+#include "core/ecs/systems/physics/ZeroPageAllocator.h"
 
 class Entity;
 class JsonSerializer;
@@ -34,6 +35,9 @@ public:
     static constexpr size_t kRecordBytes = 15;
     static constexpr uint8_t kRecordSeparator = 0x3B;
     static constexpr uint32_t kMaxRun = 256;
+
+    // Grown only from empty: see ZeroPageAllocator.
+    using VoxelArray = std::vector<Voxel, ZeroPageAllocator<Voxel>>;
 
     struct GroundImage
     {
@@ -110,8 +114,8 @@ public:
     size_t GetCellCount() const { return static_cast<size_t>(m_vSize.x) * m_vSize.y * m_vSize.z; }
     // An array of entity documents; emptied once they are loaded.
     const rapidjson::Value& GetRootEntities() const { return m_RootEntities; }
-    std::vector<Voxel>& GetVoxels() { return m_vVoxels; }
-    const std::vector<Voxel>& GetVoxels() const { return m_vVoxels; }
+    VoxelArray& GetVoxels() { return m_vVoxels; }
+    const VoxelArray& GetVoxels() const { return m_vVoxels; }
     std::vector<uint8_t>& GetEncodedBytes() { return m_vEncoded; }
     const std::vector<uint8_t>& GetEncodedBytes() const { return m_vEncoded; }
     // Marks the ground changed; a job that is filling the ground keeps the image it was given.
@@ -151,7 +155,7 @@ private:
     // A document of its own, so that the stored entities live in the chunk's own allocator.
     rapidjson::Document m_RootEntities;
     std::vector<uint8_t> m_vEncoded;
-    std::vector<Voxel> m_vVoxels;
+    VoxelArray m_vVoxels;
     bool m_bLoaded = false;
     std::shared_ptr<const GroundImage> m_pGroundImage;
     // Counts ground images set, so that a decode can tell whether one came while it ran.

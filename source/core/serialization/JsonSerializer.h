@@ -10,6 +10,7 @@
 // The sections below are implemented one file each: values in JsonSerializerValues.cpp (the plain value
 // kinds in ValueCodecs), settings objects and text in JsonSerializer.cpp, entity and prefab documents
 // in JsonSerializerEntities.cpp, world files in JsonSerializerWorlds.cpp.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -194,6 +195,8 @@ private:
                     const rttr::type& keyType, rttr::variant& outKey);
 
     double m_dVersion = 1.1;
+    // Worlds may be written on several threads at once.
+    std::atomic<size_t> m_uiLastWorldTextLength{0};
     FileSystem* m_pFileSystem = nullptr;
     Settings* m_pSettings;
     Logger* m_pLogger;

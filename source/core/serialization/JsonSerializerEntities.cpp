@@ -104,13 +104,34 @@ Base* CreateOfClass(const JsonSerializer& serializer, const rttr::type& type, Ar
     return pObject;
 }
 
+// The registered class of the name. The classes of a world's entities and components repeat from
+// one entity to the next, so the classes found last are compared first, by their names.
+rttr::type ClassNamed(const rapidjson::Value& name)
+{
+    constexpr size_t RecentCount = 8;
+    thread_local std::vector<rttr::type> vRecent;
+    const rttr::string_view typeName(name.GetString(), name.GetStringLength());
+    for (const rttr::type& recent : vRecent)
+    {
+        if (recent.get_name() == typeName)
+            return recent;
+    }
+    const rttr::type type = rttr::type::get_by_name(typeName);
+    if (type.is_valid())
+    {
+        if (vRecent.size() == RecentCount)
+            vRecent.pop_back();
+        vRecent.insert(vRecent.begin(), type);
+    }
+    return type;
+}
+
 // CreateOfClass of the class the name gives.
 template <typename Base, typename Argument>
 Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
                   const std::string& kind, const std::string& builtWith, rttr::type& outType)
 {
-    const rttr::string_view typeName(name.GetString(), name.GetStringLength());
-    return CreateOfClass<Base>(serializer, rttr::type::get_by_name(typeName), argument, kind, builtWith, outType);
+    return CreateOfClass<Base>(serializer, ClassNamed(name), argument, kind, builtWith, outType);
 }
 
 // The class name member that opens an entity or component object.
@@ -235,8 +256,7 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
                 LogError("Skipped a component object without \"ComponentType\"");
                 continue;
             }
-            const rttr::type componentType = rttr::type::get_by_name(
-                rttr::string_view(pComponentType->GetString(), pComponentType->GetStringLength()));
+            const rttr::type componentType = ClassNamed(*pComponentType);
             if (!componentType.is_valid())
                 continue;
             // The Transform, and every component the entity's constructor added, takes the stored values
@@ -267,8 +287,7 @@ Component* JsonSerializer::ReadComponent(World* pWorld, const rapidjson::Value& 
     const rapidjson::Value* pTypeName = FindMemberValue(json, "ComponentType");
     if (!pTypeName || !pTypeName->IsString() || !pOwner)
         return nullptr;
-    const rttr::string_view typeName(pTypeName->GetString(), pTypeName->GetStringLength());
-    return ReadComponentOfClass(pWorld, json, pOwner, rttr::type::get_by_name(typeName));
+    return ReadComponentOfClass(pWorld, json, pOwner, ClassNamed(*pTypeName));
 }
 
 Component* JsonSerializer::ReadComponentOfClass(World* pWorld, const rapidjson::Value& json, Entity* pOwner,

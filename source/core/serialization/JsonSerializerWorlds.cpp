@@ -86,8 +86,9 @@ void JsonSerializer::SaveWorld(const std::string& path, World* pWorld, const std
 
 std::string JsonSerializer::WriteWorldText(World* pWorld)
 {
-    rapidjson::StringBuffer buffer;
-    ValueCodecs::TextWriter writer(buffer);
+    // A world is mostly saved again at about the size it had, so the last text's length is room enough.
+    TextOutput output(m_uiLastWorldTextLength.load(std::memory_order_relaxed));
+    ValueCodecs::TextWriter writer(output);
     writer.StartObject();
     writer.Key("Version");
     writer.Double(m_dVersion);
@@ -120,7 +121,9 @@ std::string JsonSerializer::WriteWorldText(World* pWorld)
     WriteChunkDataTo(pWorld, writer);
     writer.EndObject();
     writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text = output.TakeText();
+    m_uiLastWorldTextLength.store(text.size(), std::memory_order_relaxed);
+    return text;
 }
 
 void JsonSerializer::WriteChunkDataTo(World* pWorld, ValueCodecs::TextWriter& writer)

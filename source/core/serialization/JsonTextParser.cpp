@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 namespace
 {
-// Iterative parsing keeps the stack flat whatever the nesting of a hostile file.
-constexpr unsigned ParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+// Iterative parsing keeps the stack flat whatever the nesting of a hostile file. Parsing in place
+// hands every number's text to the handler where it stands, instead of through two copies; strings
+// are still copied into the document, which so never refers to the parsed text.
+constexpr unsigned ParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 constexpr unsigned ValidatingParseFlags = ParseFlags | rapidjson::kParseValidateEncodingFlag;
 
 using Document = rapidjson::Document;
@@ -21,47 +24,55 @@ using SizeType = rapidjson::SizeType;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number the reader has checked against the JSON grammar without a fraction or an exponent.
-bool IsWholeNumber(std::string_view number)
+// The digits of a number the reader has checked against the JSON grammar, read in one pass up to an
+// exponent: the first 19 as an exact integer, with how many there are and how many follow the point.
+struct DecimalDigits
 {
-    for (const char c : number)
+    explicit DecimalDigits(std::string_view number) : m_bNegative(number[0] == '-')
     {
-        if (c == '.' || c == 'e' || c == 'E')
-            return false;
-    }
-    return true;
-}
-
-// A number the reader has checked against the JSON grammar, without an exponent and of at most 15
-// digits, as the quotient of two doubles that hold their integers exactly: one correctly rounded
-// division gives the correctly rounded value. The writer's numbers are mostly of this form.
-bool ParsesShortDecimal(std::string_view number, double& outValue)
-{
-    constexpr int MaxDigits = 15;
-    constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool bNegative = number[0] == '-';
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool bFraction = false;
-    for (size_t i = bNegative ? 1 : 0; i < number.size(); ++i)
-    {
-        const char c = number[i];
-        if (c == '.')
+        constexpr int ExactDigits = 19;
+        bool bFraction = false;
+        for (size_t i = m_bNegative ? 1 : 0; i < number.size(); ++i)
         {
-            bFraction = true;
-            continue;
+            const char c = number[i];
+            if (c == '.')
+            {
+                bFraction = true;
+                continue;
+            }
+            if (!IsDigit(c))
+            {
+                m_bExponent = true;
+                return;
+            }
+            if (m_iDigits < ExactDigits)
+                m_uiMantissa = m_uiMantissa * 10 + static_cast<uint64_t>(c - '0');
+            ++m_iDigits;
+            m_iFractionDigits += bFraction ? 1 : 0;
         }
-        if (!IsDigit(c) || ++digits > MaxDigits)
-            return false;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        fractionDigits += bFraction ? 1 : 0;
     }
-    const double value = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
-    outValue = bNegative ? -value : value;
-    return true;
-}
+
+    bool IsWhole() const { return !m_bExponent && m_iFractionDigits == 0; }
+    // Every digit is in the mantissa: 19 digits stay below 2^64.
+    bool IsExact() const { return m_iDigits <= 19; }
+    // At most 15 digits without an exponent: the quotient of two doubles that hold their integers
+    // exactly, so one correctly rounded division gives the correctly rounded value. The writer's
+    // numbers are mostly of this form.
+    bool IsShortDecimal() const { return !m_bExponent && m_iDigits <= 15; }
+    double ShortDecimalValue() const
+    {
+        constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = static_cast<double>(m_uiMantissa) / PowersOfTen[m_iFractionDigits];
+        return m_bNegative ? -value : value;
+    }
+
+    bool m_bNegative;
+    bool m_bExponent = false;
+    uint64_t m_uiMantissa = 0;
+    int m_iDigits = 0;
+    int m_iFractionDigits = 0;
+};
 
 // Whether a number the reader has checked against the JSON grammar is below one in magnitude: its
 // first significant digit stands after the decimal point once the exponent is applied. Exponents
@@ -115,13 +126,13 @@ public:
     bool Int64(int64_t i) { return m_Document.Int64(i); }
     bool Uint64(uint64_t u) { return m_Document.Uint64(u); }
     bool Double(double d) { return m_Document.Double(d); }
-    bool String(const char* str, SizeType length, bool copy) { return m_Document.String(str, length, copy); }
+    bool String(const char* str, SizeType length, bool) { return m_Document.String(str, length, true); }
     bool StartObject()
     {
         Nest();
         return m_Document.StartObject();
     }
-    bool Key(const char* str, SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
+    bool Key(const char* str, SizeType length, bool) { return m_Document.Key(str, length, true); }
     bool EndObject(SizeType memberCount)
     {
         --m_uiDepth;
@@ -141,26 +152,30 @@ public:
     bool RawNumber(const char* str, SizeType length, bool)
     {
         const std::string_view number(str, length);
-        if (IsWholeNumber(number))
+        const DecimalDigits digits(number);
+        if (digits.IsWhole() && digits.IsExact())
         {
-            if (number[0] == '-')
+            constexpr uint64_t MostNegative = uint64_t{1} << 63;
+            const uint64_t magnitude = digits.m_uiMantissa;
+            if (!digits.m_bNegative)
+                return magnitude <= std::numeric_limits<uint32_t>::max() ? m_Document.Uint(static_cast<uint32_t>(magnitude))
+                                                                         : m_Document.Uint64(magnitude);
+            if (magnitude <= MostNegative)
             {
-                int64_t value = 0;
-                if (ParsesWhole(number, value))
-                    return value >= std::numeric_limits<int32_t>::min() ? m_Document.Int(static_cast<int32_t>(value))
-                                                                         : m_Document.Int64(value);
-            }
-            else
-            {
-                uint64_t value = 0;
-                if (ParsesWhole(number, value))
-                    return value <= std::numeric_limits<uint32_t>::max() ? m_Document.Uint(static_cast<uint32_t>(value))
-                                                                         : m_Document.Uint64(value);
+                const auto value = static_cast<int64_t>(0 - magnitude);
+                return value >= std::numeric_limits<int32_t>::min() ? m_Document.Int(static_cast<int32_t>(value))
+                                                                     : m_Document.Int64(value);
             }
         }
+        if (digits.IsWhole() && !digits.m_bNegative)
+        {
+            uint64_t value = 0;
+            if (ParsesWhole(number, value))
+                return m_Document.Uint64(value);
+        }
+        if (digits.IsShortDecimal())
+            return m_Document.Double(digits.ShortDecimalValue());
         double value = 0.0;
-        if (ParsesShortDecimal(number, value))
-            return m_Document.Double(value);
         const auto [pEnd, error] = std::from_chars(number.data(), number.data() + number.size(), value);
         if (error == std::errc::result_out_of_range && IsBelowOne(number))
             return m_Document.Double(number[0] == '-' ? -0.0 : 0.0);
@@ -213,8 +228,56 @@ bool IsAscii(std::string_view text)
     return (combined & HighBits) == 0;
 }
 
-template <unsigned Flags, typename Stream>
-rapidjson::ParseResult ParseInto(Document& document, Stream& stream, bool& outNumberRefused, uint32_t& outDepth)
+// A text parsed in place, read up to its length: past the end, and at a NUL byte, the reader sees a
+// NUL, as it does through a memory stream. A UTF-8 byte order mark at the start is passed over. The
+// reader writes a string's decoded bytes over text it has already read.
+class InsituTextStream
+{
+public:
+    using Ch = char;
+
+    InsituTextStream(char* pText, size_t size) : m_pRead(pText), m_pBegin(pText), m_pEnd(pText + size)
+    {
+        for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+        {
+            if (static_cast<unsigned char>(Peek()) == mark)
+                Take();
+        }
+    }
+
+    Ch Peek() const { return m_pRead == m_pEnd ? '\0' : *m_pRead; }
+    Ch Take() { return m_pRead == m_pEnd ? '\0' : *m_pRead++; }
+    size_t Tell() const { return static_cast<size_t>(m_pRead - m_pBegin); }
+
+    Ch* PutBegin() { return m_pWrite = m_pRead; }
+    void Put(Ch c) { *m_pWrite++ = c; }
+    void Flush() {}
+    size_t PutEnd(Ch* pBegin) { return static_cast<size_t>(m_pWrite - pBegin); }
+
+private:
+    char* m_pRead;
+    char* m_pBegin;
+    char* m_pEnd;
+    char* m_pWrite = nullptr;
+};
+} // namespace
+
+// The reader works on a copy of the stream while it reads a number and tells where the number began
+// from the original, which only catches up afterwards.
+template <>
+struct rapidjson::StreamTraits<InsituTextStream>
+{
+    enum
+    {
+        copyOptimization = 1
+    };
+};
+
+namespace
+{
+template <unsigned Flags>
+rapidjson::ParseResult ParseInto(Document& document, InsituTextStream& stream, bool& outNumberRefused,
+                                 uint32_t& outDepth)
 {
     rapidjson::ParseResult result;
     auto generator = [&](Document& target) {
@@ -233,8 +296,8 @@ rapidjson::ParseResult ParseInto(Document& document, Stream& stream, bool& outNu
 bool JsonTextParser::Parse(std::string_view text, rapidjson::Document& outDocument, std::string& outReason,
                            size_t& outOffset, uint32_t& outDepth)
 {
-    rapidjson::MemoryStream memory(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    std::string parsed(text);
+    InsituTextStream stream(parsed.data(), parsed.size());
     bool bNumberRefused = false;
     outDepth = 0;
     const rapidjson::ParseResult result =

@@ -3,16 +3,17 @@
 // colours, preference pairs), with its writer and its reader side by side so that the two cannot drift apart. Kinds that
 // need the serializer's context (references, reflected classes, enumerations, containers) are not here.
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <rttr/type>
+
+#include "core/serialization/TextOutput.h"
 
 class ValueCodecs
 {
 public:
     using Allocator = rapidjson::Document::AllocatorType;
     // A value is written as events, either straight into text or into a document that builds it.
-    using TextWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+    using TextWriter = rapidjson::Writer<TextOutput>;
 
     struct Codec
     {

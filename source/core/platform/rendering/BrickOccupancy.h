@@ -28,6 +28,9 @@ public:
     // lowest and highest solid cell inside the brick, three bits an axis (lowest x, y, z from bit 0,
     // highest x, y, z from bit 9). An empty volume's box has both corners at 0.
     const std::vector<uint32_t>& GetWords() const { return m_vWords; }
+    // The corners of the box of cells the occupied bricks span, as in the header.
+    glm::uvec3 GetOccupiedLower() const { return {m_vWords[0], m_vWords[1], m_vWords[2]}; }
+    glm::uvec3 GetOccupiedUpper() const { return {m_vWords[3], m_vWords[4], m_vWords[5]}; }
 
 private:
     static bool HasSolidCell(const uint32_t* puiCells, uint32_t uiCount);

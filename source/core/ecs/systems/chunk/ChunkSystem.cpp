@@ -402,7 +402,7 @@ void ChunkSystem::LinkSlot(Chunk& chunk, const glm::ivec2& slot)
         static_cast<uint32_t>(slot.y) >= m_pGrid->GetChunksAlongZ())
         return;
     const uint32_t uiSlot = static_cast<uint32_t>(slot.x) + m_pGrid->GetChunksAlongX() * static_cast<uint32_t>(slot.y);
-    std::vector<Voxel>& vVoxels = chunk.GetVoxels();
+    Chunk::VoxelArray& vVoxels = chunk.GetVoxels();
     // The grid addresses a slot by the grid's own chunk size: an array of another size stays out.
     const glm::uvec3 size = m_pGrid->GetChunkSize();
     if (vVoxels.size() != static_cast<size_t>(size.x) * size.y * size.z)
@@ -467,7 +467,7 @@ void ChunkSystem::RepairInWindowFlags()
 bool ChunkSystem::CopyChunkColours(const ChunkUpdateGroup::Item& item, uint32_t* puiVolume, CopyGuard* pGuard) const
 {
     const Chunk& chunk = *item.m_pChunk;
-    const std::vector<Voxel>& vVoxels = chunk.GetVoxels();
+    const Chunk::VoxelArray& vVoxels = chunk.GetVoxels();
     if (!puiVolume || !m_pGrid || vVoxels.size() != chunk.GetCellCount())
         return true;
     const glm::uvec3 size = chunk.GetSize();

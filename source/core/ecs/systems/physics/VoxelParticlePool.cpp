@@ -1,18 +1,16 @@
 #include "core/ecs/systems/physics/VoxelParticlePool.h"
 
-VoxelParticlePool::VoxelParticlePool(uint32_t uiCapacity) : m_vStorage(uiCapacity)
-{
-    for (size_t index = 0; index + 1 < m_vStorage.size(); ++index)
-        m_vStorage[index].m_pNextFree = &m_vStorage[index + 1];
-    m_pFreeHead = m_vStorage.empty() ? nullptr : &m_vStorage.front();
-}
+VoxelParticlePool::VoxelParticlePool(uint32_t uiCapacity) : m_vStorage(uiCapacity) {}
 
 VoxelParticle* VoxelParticlePool::Allocate()
 {
     VoxelParticle* pParticle = m_pFreeHead;
-    if (!pParticle)
+    if (pParticle)
+        m_pFreeHead = pParticle->m_pNextFree;
+    else if (m_uiFirstUnused < m_vStorage.size())
+        pParticle = &m_vStorage[m_uiFirstUnused++];
+    else
         return nullptr;
-    m_pFreeHead = pParticle->m_pNextFree;
     *pParticle = VoxelParticle{};
     pParticle->m_pPrevious = m_pActiveTail;
     if (m_pActiveTail)

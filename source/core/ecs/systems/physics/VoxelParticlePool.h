@@ -1,10 +1,12 @@
 #pragma once
 // The falling voxels' storage, allocated once: a free list and an active list threaded through the
-// records, so that allocation and release are list operations.
+// records, so that allocation and release are list operations. Records never handed out are taken in
+// order after the free list runs dry, so that the storage is neither cleared nor linked up front.
 #include <cstdint>
 #include <vector>
 
 #include "core/ecs/systems/physics/VoxelParticle.h"
+#include "core/ecs/systems/physics/ZeroPageAllocator.h"
 
 class VoxelParticlePool
 {
@@ -26,5 +28,7 @@ private:
     VoxelParticle* m_pActiveTail = nullptr;
     VoxelParticle* m_pActiveHead = nullptr;
     uint32_t m_uiActiveCount = 0;
-    std::vector<VoxelParticle> m_vStorage;
+    // Records from here on were never handed out.
+    uint32_t m_uiFirstUnused = 0;
+    std::vector<VoxelParticle, ZeroPageAllocator<VoxelParticle>> m_vStorage;
 };

@@ -351,7 +351,7 @@ void DX12RenderContext::PrepareEngine(DXCommandEngine* pEngine)
     pEngine->Begin();
 }
 
-void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
+void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy)
 {
     const CameraBlock& camera = m_CameraBlock;
     const float s = m_fResolutionScale;
@@ -377,6 +377,10 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData)
     pCameraData->AddValue(m_uiParticleCount);
     // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
     pCameraData->AddValue(m_uiUploadedModelCount);
+    const glm::uvec3 lower = pOccupancy ? pOccupancy->GetOccupiedLower() : glm::uvec3(0u);
+    const glm::uvec3 upper = pOccupancy ? pOccupancy->GetOccupiedUpper() : glm::uvec3(0u);
+    pCameraData->AddVector(glm::vec4(glm::vec3(lower), 0.0f));
+    pCameraData->AddVector(glm::vec4(glm::vec3(upper), 0.0f));
     pCameraData->Upload();
     m_bCameraDataChanged = false;
 }
@@ -443,6 +447,7 @@ bool DX12RenderContext::RenderFrame()
     RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
     RenderPass* pParticles = Find(m_mPasses, std::string("Particles"));
     RenderPass* pVoxel = Find(m_mPasses, std::string("Voxel"));
+    auto* pVoxelPass = static_cast<VoxelPass*>(pVoxel);
     RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
     RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
     DXCommandEngine* pVDirect = GetEngine("VDirect");
@@ -469,13 +474,17 @@ bool DX12RenderContext::RenderFrame()
                                static_cast<uint32_t>(m_vVoxelModels.size()));
             pAABBData->Upload();
             m_uiUploadedModelCount = static_cast<uint32_t>(m_vVoxelModels.size());
-            if (pVoxel)
-                static_cast<VoxelPass*>(pVoxel)->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
+            if (pVoxelPass)
+                pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
             // Lowered only here: a change made while the voxel image was busy is uploaded with the
             // next voxel image instead of being dropped.
             m_bColorVolumeChanged = false;
         }
-        FillCameraData(pCameraData);
+        // A resized volume starts empty; its bricks must match the size the shaders index with, and
+        // the camera data takes their occupied box.
+        if (pVoxelPass && pVoxelPass->GetOccupancy().GetVolumeSize() != m_VolumeSize)
+            pVoxelPass->UpdateOccupancy(m_puiColorCells, m_VolumeSize);
+        FillCameraData(pCameraData, pVoxelPass ? &pVoxelPass->GetOccupancy() : nullptr);
         if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
         {
             PrepareEngine(pVDirect);

@@ -9,6 +9,7 @@
 #include "core/platform/rendering/RenderContext.h"
 #include "standins/d3d12/D3D12.h"
 
+class BrickOccupancy;
 class DXCommandEngine;
 class DXBuffer;
 class DXStructuredBuffer;
@@ -45,7 +46,8 @@ protected:
 
 private:
     void PrepareEngine(DXCommandEngine* pEngine);
-    void FillCameraData(DXBuffer* pCameraData);
+    // The volume's occupied box comes from the voxel pass's bricks, when there is a voxel pass.
+    void FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy);
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
     void WarmUpPasses();

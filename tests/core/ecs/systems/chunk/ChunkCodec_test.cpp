@@ -8,7 +8,7 @@
 
 namespace
 {
-bool SameVoxels(const std::vector<Voxel>& a, const std::vector<Voxel>& b)
+bool SameVoxels(const Chunk::VoxelArray& a, const Chunk::VoxelArray& b)
 {
     if (a.size() != b.size())
         return false;
@@ -28,14 +28,29 @@ std::unique_ptr<Chunk> MakeChunk(const glm::uvec3& size)
 }
 } // namespace
 
+// The chunk's storage leaves fresh cells as the zero bytes it was handed: they must read as the
+// voxel a default construction gives.
+TEST(ChunkCodec, FreshVoxelsAreDefaultVoxels)
+{
+    const Voxel empty{};
+    auto pChunk = MakeChunk({4, 3, 2});
+    ASSERT_EQ(pChunk->GetVoxels().size(), 24u);
+    for (const Voxel& voxel : pChunk->GetVoxels())
+    {
+        EXPECT_EQ(voxel.IsActive(), empty.IsActive());
+        EXPECT_EQ(voxel.GetColor(), empty.GetColor());
+        EXPECT_EQ(voxel.m_uiOwner, empty.m_uiOwner);
+    }
+}
+
 TEST(ChunkCodec, GroundOwnedAndAirVoxelsEncodeToThreeRecordsAndBack)
 {
     auto pChunk = MakeChunk({5, 1, 1});
-    std::vector<Voxel>& voxels = pChunk->GetVoxels();
+    Chunk::VoxelArray& voxels = pChunk->GetVoxels();
     for (int i = 0; i < 3; ++i)
         voxels[i] = Voxel(0, true, Chunk::kGroundColor);
     voxels[3] = Voxel(0x0102030405060708ull, true, 0xAABBCCDDu);
-    const std::vector<Voxel> original = voxels;
+    const Chunk::VoxelArray original = voxels;
 
     pChunk->Encode();
     const std::vector<uint8_t> expected = {
@@ -57,7 +72,7 @@ TEST(ChunkCodec, RunsLongerThan256AreSplit)
     auto pChunk = MakeChunk({300, 1, 1});
     for (Voxel& voxel : pChunk->GetVoxels())
         voxel = Voxel(9, true, 0xFF00FF00u);
-    const std::vector<Voxel> original = pChunk->GetVoxels();
+    const Chunk::VoxelArray original = pChunk->GetVoxels();
 
     pChunk->Encode();
     const std::vector<uint8_t>& bytes = pChunk->GetEncodedBytes();
@@ -74,7 +89,7 @@ TEST(ChunkCodec, DefaultChunkWithGroundRoundTrips)
     Chunk chunk(nullptr, glm::ivec2(0));
     chunk.AllocateVoxels();
     chunk.FillGround();
-    const std::vector<Voxel> original = chunk.GetVoxels();
+    const Chunk::VoxelArray original = chunk.GetVoxels();
 
     chunk.Encode();
     EXPECT_EQ(chunk.GetEncodedBytes().size(), 491'520u);

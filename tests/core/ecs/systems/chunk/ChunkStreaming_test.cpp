@@ -327,7 +327,7 @@ TEST_F(ChunkStreamingTest, AWalkFromCornerToCornerAndBackKeepsEveryVoxelAndEntit
     m_World.PreTick();
     pChild->SetParent(m_World.FindEntity("Walker 11"));
     const uint64_t uiChild = pChild->GetId();
-    std::unordered_map<int, std::vector<Voxel>> mBefore;
+    std::unordered_map<int, Chunk::VoxelArray> mBefore;
     for (const glm::ivec2& chunk : Window({0, 0}))
         mBefore[chunk.x + 5 * chunk.y] = Chunks().GetChunk(chunk)->GetVoxels();
     std::vector<std::pair<uint64_t, std::string>> vEntitiesBefore;
@@ -351,7 +351,7 @@ TEST_F(ChunkStreamingTest, AWalkFromCornerToCornerAndBackKeepsEveryVoxelAndEntit
     EXPECT_EQ(LoadedChunks(), Window({0, 0}));
     for (const auto& [iKey, vVoxels] : mBefore)
     {
-        const std::vector<Voxel>& vAfter = Chunks().GetChunks().at(iKey)->GetVoxels();
+        const Chunk::VoxelArray& vAfter = Chunks().GetChunks().at(iKey)->GetVoxels();
         ASSERT_EQ(vAfter.size(), vVoxels.size());
         EXPECT_TRUE(std::equal(vAfter.begin(), vAfter.end(), vVoxels.begin(), [](const Voxel& a, const Voxel& b) {
             return a.IsActive() == b.IsActive() && a.GetColor() == b.GetColor() && a.m_uiOwner == b.m_uiOwner;
@@ -444,7 +444,7 @@ TEST_F(ChunkStreamingTest, AGroundImageSetWhileAChunkDecodesReachesItWhenTheJobI
         EXPECT_FALSE(Chunks().GetChunk(chunk)->m_bGroundChanged) << chunk.x << ", " << chunk.y;
     EXPECT_TRUE(Chunks().GetChunk({0, 0})->m_bGroundChanged);
     // Local (0, 0) shows the image's last row, first column; (1, 0) its neighbour.
-    const std::vector<Voxel>& vVoxels = Chunks().GetChunk({4, 1})->GetVoxels();
+    const Chunk::VoxelArray& vVoxels = Chunks().GetChunk({4, 1})->GetVoxels();
     EXPECT_EQ(vVoxels[0].GetColor(), CheckerContext::kPixels[2]);
     EXPECT_EQ(vVoxels[1].GetColor(), CheckerContext::kPixels[3]);
     EXPECT_EQ(Grid().GetVoxel(32u, 0u, 0u)->GetColor(), CheckerContext::kPixels[2]);

@@ -58,9 +58,6 @@ void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volu
 
 void VoxelPass::Begin(CommandEngine* pEngine)
 {
-    // A resized volume starts empty; its bricks must match the size the shaders index with.
-    if (m_Occupancy.GetVolumeSize() != m_pContext->GetVolumeSize())
-        UpdateOccupancy(m_pContext->GetColorCells(), m_pContext->GetVolumeSize());
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
     DXRenderPass::Begin(pEngine);
 }

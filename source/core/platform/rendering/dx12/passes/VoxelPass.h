@@ -17,6 +17,7 @@ public:
 
     // Called where the colour volume's cells are handed to the GPU, while no voxel image is drawn.
     void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize);
+    const BrickOccupancy& GetOccupancy() const { return m_Occupancy; }
 
 private:
     DXBuffer* m_pModelData;
