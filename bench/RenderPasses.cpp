@@ -206,6 +206,7 @@ void BM_EmptyFrame(benchmark::State& state)
         context.WaitForGPU();
     }
     uint32_t frame = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
     {
         if (bFading)
@@ -214,6 +215,8 @@ void BM_EmptyFrame(benchmark::State& state)
         context.Present();
         context.WaitForGPU();
     }
+    state.counters["cpu ms"] = benchmark::Counter((ProcessCpuSeconds() - cpuBefore) * 1000.0 /
+                                                  static_cast<double>(state.iterations()));
     state.SetLabel(bFading ? "fading" : "steady");
 }
 BENCHMARK(BM_EmptyFrame)->ArgName("fading")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -3,5 +3,5 @@
 
 float4 main(ScreenVertex input) : SV_Target0
 {
-    return Compose(input, true, true);
+    return Compose(input, false, true);
 }

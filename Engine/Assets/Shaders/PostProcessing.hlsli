@@ -18,15 +18,23 @@ struct ScreenVertex
     float2 m_Uv : TEXCOORD0;
 };
 
-float4 Compose(ScreenVertex input, bool bVoxelImage, bool bOverlays)
+float4 Compose(ScreenVertex input, bool bScreenSizedImage, bool bOverlays)
 {
-    float2 uv = input.m_Position.xy / g_RenderInfo.xy;
+    // The triangle's interpolated coordinates are the pixel's place on the screen; dividing the
+    // position by the size in every pixel is a measurable share of this pass on the software device.
+    float2 uv = input.m_Uv;
+    // The post-processing pass writes the same sky without a draw when there is nothing to compose.
     float3 color = lerp(float3(0.62, 0.75, 0.90), float3(0.30, 0.45, 0.70), uv.y);
-    if (bVoxelImage)
-    {
-        float4 voxel = g_VoxelImage.Sample(g_LinearSampler, uv);
-        color = lerp(color, voxel.rgb / max(voxel.a, 1e-4), saturate(voxel.a));
-    }
+    // An image of the screen's size is read texel for texel: filtering it at the pixel centres
+    // gives the same colours at a good deal more cost on the software device.
+    float4 voxel;
+    if (bScreenSizedImage)
+        voxel = g_VoxelImage.Load(int3(input.m_Position.xy, 0));
+    else
+        voxel = g_VoxelImage.Sample(g_LinearSampler, uv);
+    // The voxel image holds opaque colours on a clear of zero, so a filtered texel carries its
+    // colour already weighted by its coverage and goes over the sky as it is.
+    color = color * (1.0 - voxel.a) + voxel.rgb;
     if (bOverlays)
     {
         // The debug lines and the UI are drawn at the screen's size: one texel a pixel.

@@ -269,9 +269,10 @@ void DX12RenderContext::CreatePasses()
     pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
     pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
     Shader* pVoxelImageOnly = compile("PostProcessing.ps", ShaderType::Pixel);
-    Shader* pSkyOnly = compile("PostProcessing.Sky.ps", ShaderType::Pixel);
+    Shader* pAllLayersScreenSized = compile("PostProcessing.Debug.ScreenSized.ps", ShaderType::Pixel);
+    Shader* pVoxelImageOnlyScreenSized = compile("PostProcessing.ScreenSized.ps", ShaderType::Pixel);
     m_mPasses["Post Processing"] = new PostProcessingPass(
-        this, pVertex, {pPixel, pVoxelImageOnly, pSkyOnly}, pLinear, pCameraData,
+        this, pVertex, {pPixel, pVoxelImageOnly, pAllLayersScreenSized, pVoxelImageOnlyScreenSized}, pLinear, pCameraData,
         {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
 
     WarmUpPasses();
@@ -537,7 +538,7 @@ bool DX12RenderContext::RenderFrame()
             pUI->End(pDirect);
         pDirect->FlushBarriers();
         const bool bOverlays = (pUI && pUI->HasDrawn()) || (pDebugPass && pDebugPass->HasDrawn());
-        static_cast<PostProcessingPass*>(pPost)->ChooseLayers(m_bShownVoxelImageDrawn, bOverlays);
+        static_cast<PostProcessingPass*>(pPost)->ChooseLayers(m_bShownVoxelImageDrawn, bOverlays, m_fUploadedFade);
         DXImContext* pImContext = m_pPlatform ? dynamic_cast<DXImContext*>(m_pPlatform->GetImguiSystem().GetRenderBackEnd())
                                               : nullptr;
         const bool bImGui = pImContext && pImDrawData;

@@ -21,3 +21,14 @@ void CheckDeviceHResult(dx::Result result, dx::Device* pDevice)
 }
 
 std::wstring ToWide(const std::string& sText) { return std::wstring(sText.begin(), sText.end()); }
+
+dx::Ref<dx::Resource> CreateMappedUploadBuffer(dx::Device* pDevice, uint64_t uiBytes, void** ppMapped)
+{
+    dx::Ref<dx::Resource> pBuffer;
+    dx::HeapProperties heap;
+    heap.m_Type = dx::HeapType::Upload;
+    CheckHResult(pDevice->CreateCommittedResource(heap, dx::ResourceDesc::Buffer(uiBytes), dx::kStateGenericRead, nullptr,
+                                                  pBuffer.ReleaseAndGetAddressOf()));
+    CheckHResult(pBuffer->Map(0, ppMapped));
+    return pBuffer;
+}

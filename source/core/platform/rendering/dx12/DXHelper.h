@@ -7,3 +7,5 @@ void CheckHResult(dx::Result result);
 // Also reports why the device was removed; used for presenting.
 void CheckDeviceHResult(dx::Result result, dx::Device* pDevice);
 std::wstring ToWide(const std::string& sText);
+// A buffer in upload memory, mapped for the processor to write.
+dx::Ref<dx::Resource> CreateMappedUploadBuffer(dx::Device* pDevice, uint64_t uiBytes, void** ppMapped);

@@ -67,4 +67,23 @@ TEST(PostProcessingLayers, AKeptSkyFollowsTheFadeAndGivesWayToALayer)
     const scene::Image drawn = scene::RenderFrames(*pContext);
     EXPECT_GT(CountNonSkyChannels(drawn, 1.0f), 0) << "the scene is drawn over the kept sky";
 }
+
+// A voxel image of the screen's size is read as it is and one at half the resolution is filtered up
+// to the screen: both show the same scene, but for the edges of things.
+TEST(PostProcessingLayers, AHalfResolutionVoxelImageShowsWhatAFullOneShows)
+{
+    scene::Image images[2];
+    const float scales[2] = {1.0f, 0.5f};
+    for (int index = 0; index < 2; ++index)
+    {
+        Application application;
+        application.GetSettings().SetResolutionScale(scales[index]);
+        auto pContext = scene::CreateContext(application, true);
+        scene::Build(*pContext);
+        images[index] = scene::RenderFrames(*pContext);
+        ASSERT_EQ(images[index].m_uiWidth, scene::kWidth) << scales[index];
+    }
+    EXPECT_LT(scene::DifferingShare(images[0], images[1], 40), 0.1);
+    EXPECT_GT(CountNonSkyChannels(images[1], 1.0f), 0) << "the scene is drawn";
+}
 } // namespace

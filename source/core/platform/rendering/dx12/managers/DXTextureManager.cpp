@@ -46,13 +46,8 @@ uint32_t DXTextureManager::CreateTexture(CommandEngine* pEngine, const std::stri
     dx::Device* pDevice = m_pDXContext->GetDevice();
     const uint32_t rowPixels = GetUploadRowPixels(uiWidth);
     const uint64_t uploadBytes = static_cast<uint64_t>(uiHeight) * rowPixels * 4;
-    dx::Ref<dx::Resource> pUpload;
-    dx::HeapProperties heap;
-    heap.m_Type = dx::HeapType::Upload;
-    CheckHResult(pDevice->CreateCommittedResource(heap, dx::ResourceDesc::Buffer(uploadBytes), dx::kStateGenericRead,
-                                                  nullptr, pUpload.ReleaseAndGetAddressOf()));
     void* pMapped = nullptr;
-    CheckHResult(pUpload->Map(0, &pMapped));
+    dx::Ref<dx::Resource> pUpload = CreateMappedUploadBuffer(pDevice, uploadBytes, &pMapped);
     uint8_t* pRows = static_cast<uint8_t*>(pMapped);
     if (rowPixels == uiWidth)
         std::memcpy(pRows, pPixels, static_cast<size_t>(uiWidth) * uiHeight * 4);

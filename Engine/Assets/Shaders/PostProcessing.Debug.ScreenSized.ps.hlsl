@@ -1,0 +1,8 @@
+// Post processing, pixel stage with every layer whose voxel image has the screen's size: the voxel
+// image, the debug lines and the UI.
+#include "PostProcessing.hlsli"
+
+float4 main(ScreenVertex input) : SV_Target0
+{
+    return Compose(input, true, true);
+}
