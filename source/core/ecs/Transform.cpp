@@ -130,9 +130,14 @@ void Transform::SetMatrix(const glm::mat4& matrix, bool bLocal)
     ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
 }
 
+bool Transform::KeepsPosition(const glm::vec3& position, bool bLocal) const
+{
+    return (bLocal ? m_vLocalPosition : m_vWorldPosition) == position && !IsParentDirty();
+}
+
 void Transform::SetPosition(const glm::vec3& position, bool bLocal)
 {
-    if ((bLocal ? m_vLocalPosition : m_vWorldPosition) == position && !IsParentDirty())
+    if (KeepsPosition(position, bLocal))
         return;
     m_vWorldPosition = position;
     m_vLocalPosition = position;
@@ -161,8 +166,14 @@ void Transform::Translate(const glm::vec3& delta)
 
 void Transform::SetScale(const glm::vec3& scale, bool bLocal)
 {
+    if (AssignScale(scale, bLocal))
+        RebuildMatrices();
+}
+
+bool Transform::AssignScale(const glm::vec3& scale, bool bLocal)
+{
     if ((bLocal ? m_vLocalScale : m_vWorldScale) == scale && !IsParentDirty())
-        return;
+        return false;
     m_vWorldScale = scale;
     m_vLocalScale = scale;
     if (const Transform* pParent = GetParentTransform())
@@ -174,6 +185,11 @@ void Transform::SetScale(const glm::vec3& scale, bool bLocal)
     }
     m_bDirty = true;
     MarkChildrenDirty();
+    return true;
+}
+
+void Transform::RebuildMatrices()
+{
     UpdateMatrices();
     ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
 }
@@ -189,14 +205,21 @@ void Transform::SetRotation(const glm::quat& rotation, bool bLocal)
     UpdateEulerAngles();
     m_bDirty = true;
     MarkChildrenDirty();
-    UpdateMatrices();
-    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+    RebuildMatrices();
 }
 
 void Transform::SetRotation(const glm::vec3& eulerDegrees, bool bLocal)
 {
-    if ((bLocal ? m_vLocalEulerAngles : m_vWorldEulerAngles) == eulerDegrees && !IsParentDirty())
+    if (!AssignRotation(eulerDegrees, bLocal))
         return;
+    UpdateAxes();
+    RebuildMatrices();
+}
+
+bool Transform::AssignRotation(const glm::vec3& eulerDegrees, bool bLocal)
+{
+    if ((bLocal ? m_vLocalEulerAngles : m_vWorldEulerAngles) == eulerDegrees && !IsParentDirty())
+        return false;
     if (bLocal)
     {
         m_vLocalEulerAngles = eulerDegrees;
@@ -207,11 +230,91 @@ void Transform::SetRotation(const glm::vec3& eulerDegrees, bool bLocal)
         m_vWorldEulerAngles = eulerDegrees;
         m_qWorldRotation = glm::quat(eulerDegrees * kDegreesToRadians);
     }
-    UpdateAxes();
     m_bDirty = true;
     MarkChildrenDirty();
-    UpdateMatrices();
-    ForEachChild([](Transform& child) { child.SetMatrix(child.m_mLocalMatrix, true); });
+    return true;
+}
+
+void Transform::SetStoredValues(const StoredValues& values)
+{
+    if (m_pOwner && !m_pOwner->GetChildren().empty())
+    {
+        // Every rebuild moves the children again, so each value takes the full setter.
+        for (size_t index = 0; index < values.size(); ++index)
+        {
+            if (values[index])
+                ApplyStoredValue(static_cast<StoredValue>(index), *values[index]);
+        }
+        return;
+    }
+    // Without children a rebuild only fixes this transform's own matrices from its values, so the
+    // rebuilds of consecutive rotations and scales collapse into the last one. A position set after
+    // them is set over the rebuilt matrices, as the setters leave it.
+    bool bRebuildDue = false;
+    bool bRotated = false;
+    for (size_t index = 0; index < values.size(); ++index)
+    {
+        if (!values[index])
+            continue;
+        const glm::vec3& value = *values[index];
+        const auto which = static_cast<StoredValue>(index);
+        const bool bLocal = which >= StoredValue::LocalPosition;
+        switch (which)
+        {
+        case StoredValue::WorldPosition:
+        case StoredValue::LocalPosition:
+            if (bRebuildDue && !KeepsPosition(value, bLocal))
+            {
+                UpdateMatrices();
+                bRebuildDue = false;
+            }
+            SetPosition(value, bLocal);
+            break;
+        case StoredValue::WorldRotation:
+        case StoredValue::LocalRotation:
+        {
+            const bool bAssigned = AssignRotation(value, bLocal);
+            bRotated = bRotated || bAssigned;
+            bRebuildDue = bRebuildDue || bAssigned;
+            break;
+        }
+        case StoredValue::WorldScale:
+        case StoredValue::LocalScale:
+            bRebuildDue = AssignScale(value, bLocal) || bRebuildDue;
+            break;
+        }
+    }
+    if (bRotated)
+        UpdateAxes();
+    if (bRebuildDue)
+        UpdateMatrices();
+}
+
+const char* Transform::NameOf(StoredValue which)
+{
+    static constexpr std::array<const char*, std::tuple_size_v<StoredValues>> kNames{
+        "World Position", "World Rotation", "World Scale", "Local Position", "Local Rotation", "Local Scale"};
+    return kNames[static_cast<size_t>(which)];
+}
+
+void Transform::ApplyStoredValue(StoredValue which, const glm::vec3& value)
+{
+    const bool bLocal = which >= StoredValue::LocalPosition;
+    switch (which)
+    {
+    case StoredValue::WorldPosition:
+    case StoredValue::LocalPosition:
+        SetPosition(value, bLocal);
+        break;
+    case StoredValue::WorldRotation:
+    case StoredValue::LocalRotation:
+        SetRotation(value, bLocal);
+        break;
+    case StoredValue::WorldScale:
+    case StoredValue::LocalScale:
+        SetScale(value, bLocal);
+        break;
+    }
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, bool bLocal)
@@ -253,16 +356,16 @@ RTTR_REGISTRATION
     registration::class_<Transform>("Transform")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("World Position", &Transform::GetWorldPosition, &Transform::SetWorldPosition)(
+        .property(Transform::NameOf(Transform::StoredValue::WorldPosition), &Transform::GetWorldPosition, &Transform::SetWorldPosition)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property("World Rotation", &Transform::GetWorldEulerAngles, &Transform::SetWorldRotation)(
+        .property(Transform::NameOf(Transform::StoredValue::WorldRotation), &Transform::GetWorldEulerAngles, &Transform::SetWorldRotation)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property("World Scale", &Transform::GetWorldScale, &Transform::SetWorldScale)(
+        .property(Transform::NameOf(Transform::StoredValue::WorldScale), &Transform::GetWorldScale, &Transform::SetWorldScale)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property("Local Position", &Transform::GetLocalPosition, &Transform::SetLocalPosition)(
+        .property(Transform::NameOf(Transform::StoredValue::LocalPosition), &Transform::GetLocalPosition, &Transform::SetLocalPosition)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
-        .property("Local Rotation", &Transform::GetLocalEulerAngles, &Transform::SetLocalRotation)(
+        .property(Transform::NameOf(Transform::StoredValue::LocalRotation), &Transform::GetLocalEulerAngles, &Transform::SetLocalRotation)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
-        .property("Local Scale", &Transform::GetLocalScale, &Transform::SetLocalScale)(
+        .property(Transform::NameOf(Transform::StoredValue::LocalScale), &Transform::GetLocalScale, &Transform::SetLocalScale)(
             metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true));
 }

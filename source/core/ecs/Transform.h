@@ -2,7 +2,9 @@
 // The component every entity creates first: position, rotation and scale in world space and relative
 // to the parent entity, the matrices built from them and the entity's axes. Setters name the space of
 // the value they are given (false world, true local) and derive the other space through the parent.
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -31,6 +33,23 @@ public:
     void SetRotation(const glm::quat& rotation, bool bLocal);
     void SetRotation(const glm::vec3& eulerDegrees, bool bLocal);
     void Rotate(const glm::vec3& eulerDegrees, bool bLocal);
+
+    // The values a stored transform holds, each when present, applied in this order.
+    enum class StoredValue : uint8_t
+    {
+        WorldPosition,
+        WorldRotation,
+        WorldScale,
+        LocalPosition,
+        LocalRotation,
+        LocalScale,
+    };
+    using StoredValues = std::array<std::optional<glm::vec3>, 6>;
+    // The name of the property that stores the value.
+    static const char* NameOf(StoredValue which);
+    // Leaves the transform as the setters called in that order would (rotations in Euler degrees),
+    // building the matrices once where the setters would build them after every rotation and scale.
+    void SetStoredValues(const StoredValues& values);
 
     // Start of the entity's pre-tick. The changed flag is kept when an ancestor's rebuild earlier in
     // the same world pre-tick already rebuilt this transform, so that it reads true for the frame.
@@ -68,6 +87,14 @@ private:
     template <typename Visit>
     void ForEachChild(Visit&& visit) const;
     void MarkChildrenDirty();
+    // True when setting the position would change nothing.
+    bool KeepsPosition(const glm::vec3& position, bool bLocal) const;
+    // The setters' parts that store a value and mark the matrices stale; false when the value is kept.
+    bool AssignScale(const glm::vec3& scale, bool bLocal);
+    bool AssignRotation(const glm::vec3& eulerDegrees, bool bLocal);
+    // Rebuilds the matrices and carries the new world matrix to the children.
+    void RebuildMatrices();
+    void ApplyStoredValue(StoredValue which, const glm::vec3& value);
     void UpdateAxes();
     void UpdateEulerAngles();
     void MarkChanged();

@@ -28,6 +28,7 @@ class Entity;
 class FileSystem;
 class Logger;
 class Settings;
+class Transform;
 class World;
 class WorldDocument;
 
@@ -72,6 +73,8 @@ public:
                       rttr::instance holder);
     // Each public property of the type that has a member of its label in the object.
     void ReadProperties(World* pWorld, const rapidjson::Value& object, rttr::instance holder, const rttr::type& type);
+    // The Transform's own values gathered and set at once, its other properties one by one.
+    void ReadTransform(World* pWorld, const rapidjson::Value& object, Transform& transform);
     // One property of a table from its member's value.
     void ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry,
                    const rttr::instance& holder);

@@ -9,6 +9,7 @@
 #include "core/ecs/Camera.h"
 #include "core/ecs/Component.h"
 #include "core/ecs/Entity.h"
+#include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/serialization/DocumentFile.h"
 #include "core/serialization/JsonHelpers.h"
@@ -263,7 +264,10 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
             // in place: a second component of its class would be refused and the values lost.
             if (Component* pExisting = FindComponentOfExactType(*pEntity, componentType))
             {
-                ReadProperties(pWorld, item, rttr::instance(pExisting), componentType);
+                if (componentType == rttr::type::get<Transform>())
+                    ReadTransform(pWorld, item, *static_cast<Transform*>(pExisting));
+                else
+                    ReadProperties(pWorld, item, rttr::instance(pExisting), componentType);
                 continue;
             }
             const size_t uiRecordsBefore = pWorld ? pWorld->GetPendingReferences().size() : 0;
@@ -280,6 +284,45 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
             ReadEntityTree(child, pWorld, pRemap, pEntity, depth + 1);
     }
     return pEntity;
+}
+
+void JsonSerializer::ReadTransform(World* pWorld, const rapidjson::Value& object, Transform& transform)
+{
+    if (!object.IsObject())
+        return;
+    const rttr::type type = rttr::type::get<Transform>();
+    const PropertyTable& table = PropertyTable::Of(type);
+    // Which stored value each entry of the table holds, found by name once per thread like the table.
+    thread_local const std::vector<std::optional<Transform::StoredValue>> vStoredValueOfEntry = [&table] {
+        std::vector<std::optional<Transform::StoredValue>> vFound;
+        for (const PropertyTable::Entry& entry : table.GetEntries())
+        {
+            vFound.emplace_back();
+            for (size_t index = 0; index < std::tuple_size_v<Transform::StoredValues>; ++index)
+            {
+                const auto which = static_cast<Transform::StoredValue>(index);
+                if (entry.m_Name == Transform::NameOf(which))
+                    vFound.back() = which;
+            }
+        }
+        return vFound;
+    }();
+
+    Transform::StoredValues values;
+    const rttr::instance holder(&transform);
+    table.ForEachMember(object, [&](const PropertyTable::Entry& entry, const rapidjson::Value& json) {
+        const std::optional<Transform::StoredValue>& which =
+            vStoredValueOfEntry[static_cast<size_t>(&entry - table.GetEntries().data())];
+        if (!which)
+        {
+            ReadEntry(pWorld, json, entry, holder);
+            return;
+        }
+        glm::vec3 value;
+        if (ValueCodecs::ReadVector(json, value))
+            values[static_cast<size_t>(*which)] = value;
+    });
+    transform.SetStoredValues(values);
 }
 
 Component* JsonSerializer::ReadComponent(World* pWorld, const rapidjson::Value& json, Entity* pOwner)

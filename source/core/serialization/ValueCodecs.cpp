@@ -383,3 +383,12 @@ const ValueCodecs::Codec* ValueCodecs::Find(const rttr::type& type)
     const auto found = table.find(type);
     return found == table.end() ? nullptr : &found->second;
 }
+
+bool ValueCodecs::ReadVector(const rapidjson::Value& json, glm::vec3& outVector)
+{
+    glm::vec3 value;
+    if (!ReadFloatVector(json, value))
+        return false;
+    outVector = value;
+    return true;
+}

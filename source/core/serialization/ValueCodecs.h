@@ -2,6 +2,7 @@
 // The JSON form of each plain value kind (booleans, strings, lists of strings, numbers, vectors,
 // colours, preference pairs), with its writer and its reader side by side so that the two cannot drift apart. Kinds that
 // need the serializer's context (references, reflected classes, enumerations, containers) are not here.
+#include <glm/vec3.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 #include <rttr/type>
@@ -31,4 +32,6 @@ public:
 
     // Null for a type that is no plain value kind.
     static const Codec* Find(const rttr::type& type);
+    // The vector kind's reader on its own, for values read without the reflection.
+    static bool ReadVector(const rapidjson::Value& json, glm::vec3& outVector);
 };

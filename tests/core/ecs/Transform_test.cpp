@@ -173,4 +173,115 @@ TEST_F(TransformTest, ReflectedPropertiesCarryTheirSpaceAsMetadata)
     EXPECT_TRUE(type.get_property("World Position").set_value(pTransform, glm::vec3(3.0f, 0.0f, 0.0f)));
     EXPECT_EQ(pTransform->GetLocalPosition(), glm::vec3(3.0f, 0.0f, 0.0f));
 }
+// Everything a transform shows, compared bit for bit.
+std::vector<unsigned char> StateBytes(const Transform& transform)
+{
+    std::vector<unsigned char> vBytes;
+    const auto append = [&vBytes](const auto& value) {
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(&value);
+        vBytes.insert(vBytes.end(), pBytes, pBytes + sizeof(value));
+    };
+    append(transform.GetWorldPosition());
+    append(transform.GetWorldRotation());
+    append(transform.GetWorldEulerAngles());
+    append(transform.GetWorldScale());
+    append(transform.GetLocalPosition());
+    append(transform.GetLocalRotation());
+    append(transform.GetLocalEulerAngles());
+    append(transform.GetLocalScale());
+    append(transform.GetForward());
+    append(transform.GetRight());
+    append(transform.GetUp());
+    append(transform.GetWorldMatrix());
+    append(transform.GetLocalMatrix());
+    append(transform.IsDirty());
+    append(transform.IsChanged());
+    return vBytes;
+}
+
+TEST_F(TransformTest, StoredValuesLeaveTheStateTheSettersInTheirOrderLeave)
+{
+    using Stored = Transform::StoredValues;
+    const glm::vec3 position(3.0f, -2.0f, 7.5f);
+    const glm::vec3 rotation(10.0f, 35.0f, -20.0f);
+    const glm::vec3 scale(1.5f, 2.0f, 0.5f);
+    const Stored all{position, rotation, scale, glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(0.0f, 90.0f, 0.0f),
+                     glm::vec3(2.0f)};
+    const Stored defaults{position, glm::vec3(0.0f), glm::vec3(1.0f), position, glm::vec3(0.0f), glm::vec3(1.0f)};
+    // A position last, after the rotations and scales were rebuilt, leaves the matrices stale.
+    const Stored positionLast{std::nullopt, rotation, scale, glm::vec3(4.0f, 0.0f, 1.0f), std::nullopt, std::nullopt};
+    const Stored scaleOnly{std::nullopt, std::nullopt, scale, std::nullopt, std::nullopt, glm::vec3(3.0f)};
+    enum class Parent
+    {
+        None,
+        Clean,
+        Dirty
+    };
+    struct Row
+    {
+        const char* szLabel;
+        Stored values;
+        Parent parent;
+        bool bWithChild;
+    };
+    const Row rows[] = {
+        {"root, every value", all, Parent::None, false},
+        {"root, rotation and scale at rest", defaults, Parent::None, false},
+        {"root, a position after the rebuilds", positionLast, Parent::None, false},
+        {"root, scales only", scaleOnly, Parent::None, false},
+        {"under a clean parent", all, Parent::Clean, false},
+        {"under a clean parent, values at rest", defaults, Parent::Clean, false},
+        {"under a dirty parent", all, Parent::Dirty, false},
+        {"under a dirty parent, a position last", positionLast, Parent::Dirty, false},
+        {"with a child", all, Parent::Dirty, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.szLabel);
+        std::vector<std::unique_ptr<Entity>> vEntities;
+        const auto build = [&]() -> Transform& {
+            Entity* pParent = nullptr;
+            if (row.parent != Parent::None)
+            {
+                pParent = vEntities.emplace_back(std::make_unique<Entity>(&m_World)).get();
+                pParent->GetTransform()->SetPosition(glm::vec3(5.0f, 1.0f, -3.0f), false);
+                pParent->GetTransform()->SetRotation(glm::vec3(0.0f, 30.0f, 15.0f), false);
+                pParent->GetTransform()->SetScale(glm::vec3(2.0f, 1.0f, 4.0f), false);
+                if (row.parent == Parent::Dirty)
+                    pParent->GetTransform()->SetPosition(glm::vec3(6.0f, 1.0f, -3.0f), false);
+            }
+            Entity* pEntity = vEntities.emplace_back(std::make_unique<Entity>(&m_World)).get();
+            if (pParent)
+                pEntity->SetParent(pParent);
+            if (row.bWithChild)
+                vEntities.emplace_back(std::make_unique<Entity>(&m_World))->SetParent(pEntity);
+            return *pEntity->GetTransform();
+        };
+
+        Transform& bySetters = build();
+        const auto apply = [&](Transform::StoredValue which, auto setter) {
+            if (const auto& value = row.values[static_cast<size_t>(which)])
+                (bySetters.*setter)(*value);
+        };
+        apply(Transform::StoredValue::WorldPosition, &Transform::SetWorldPosition);
+        apply(Transform::StoredValue::WorldRotation, &Transform::SetWorldRotation);
+        apply(Transform::StoredValue::WorldScale, &Transform::SetWorldScale);
+        apply(Transform::StoredValue::LocalPosition, &Transform::SetLocalPosition);
+        apply(Transform::StoredValue::LocalRotation, &Transform::SetLocalRotation);
+        apply(Transform::StoredValue::LocalScale, &Transform::SetLocalScale);
+
+        Transform& byStoredValues = build();
+        byStoredValues.SetStoredValues(row.values);
+        EXPECT_EQ(StateBytes(byStoredValues), StateBytes(bySetters));
+        if (row.bWithChild)
+        {
+            const Entity& settersChild = *bySetters.GetOwner()->GetChildren().front();
+            const Entity& storedChild = *byStoredValues.GetOwner()->GetChildren().front();
+            EXPECT_EQ(StateBytes(*storedChild.GetTransform()), StateBytes(*settersChild.GetTransform()));
+        }
+        // Children go before their parents.
+        while (!vEntities.empty())
+            vEntities.pop_back();
+    }
+}
 } // namespace
