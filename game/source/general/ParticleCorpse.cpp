@@ -30,19 +30,6 @@ void ParticleCorpse::Awake()
 {
     VoxRenderer* pRenderer = FindComponent<VoxRenderer>();
     if (!pRenderer)
-    {
-        pRenderer = AddComponent<VoxRenderer>();
-        if (pRenderer)
-            pRenderer->SetFile(m_sVoxModelFile);
-    }
-    SetUpBurst(pRenderer);
-}
-
-void ParticleCorpse::Start()
-{
-    Entity::Start();
-    VoxRenderer* pRenderer = FindComponent<VoxRenderer>();
-    if (!pRenderer)
         pRenderer = AddComponent<VoxRenderer>();
     if (pRenderer)
         pRenderer->SetFile(m_sVoxModelFile);

@@ -18,7 +18,6 @@ public:
     ~ParticleCorpse() override = default;
 
     void Awake() override;
-    void Start() override;
     void Tick(float deltaSeconds) override;
 
     const std::string& GetVoxModelFile() const { return m_sVoxModelFile; }

@@ -107,7 +107,7 @@ protected:
     AudioSource* m_pAudioSource = nullptr;
     AudioPlaylist* m_pAudioPlaylist = nullptr;
     FlashBehavior* m_pFlashBehavior = nullptr;
-    // Nothing sets it here; the ranged monster reads it.
+    // The match's manager, which the player finds when it starts.
     GameManager* m_pGameManager = nullptr;
 
 private:

@@ -73,7 +73,6 @@ public:
     float m_fThrowAnimationTime = 0.2f;
 
     bool m_bDashing = false;
-    GameManager* m_pGameManager = nullptr;
     Entity* m_pCameraEntity = nullptr;
     InputHandler* m_pInputHandler = nullptr;
     float m_fMoveRight = 0.0f;

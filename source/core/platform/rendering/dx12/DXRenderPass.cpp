@@ -131,6 +131,11 @@ DXRenderPass::~DXRenderPass()
     m_vVariantPipelines.clear();
     m_pPipelineState.Reset();
     m_pRootSignature.Reset();
+    DeleteTargets();
+}
+
+void DXRenderPass::DeleteTargets()
+{
     for (TextureView* pView : m_vTargets)
         delete pView;
     m_vTargets.clear();
@@ -303,11 +308,7 @@ void DXRenderPass::BuildRootSignature()
 void DXRenderPass::BuildTargets()
 {
     dx::Device* pDevice = m_pDXContext->GetDevice();
-    for (TextureView* pView : m_vTargets)
-        delete pView;
-    m_vTargets.clear();
-    delete m_pDepthTarget;
-    m_pDepthTarget = nullptr;
+    DeleteTargets();
 
     if (IsSwapChainPass())
     {

@@ -57,6 +57,7 @@ private:
     void Transition(CommandEngine* pEngine, uint32_t from, uint32_t to, bool bFromTracked);
     void BuildRootSignature();
     void BuildTargets();
+    void DeleteTargets();
     void BuildPipelineState();
     dx::Ref<dx::PipelineState> CreatePipelineState(const Shader* pPixelShader) const;
     void ReleaseSlots();
