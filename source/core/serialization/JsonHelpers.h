@@ -1,5 +1,7 @@
 #pragma once
 // Small lookups and conversions that the serializer's value, settings, entity and world readers share.
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -32,18 +34,47 @@ inline rapidjson::Value::ConstMemberIterator FindMemberByName(const rapidjson::V
     return object.FindMember(key);
 }
 
-// Compared in line: member names are short, and a call per name costs more than the comparison.
-inline bool NameIs(const rapidjson::Value& name, const char* pText, size_t length)
+template <typename Word>
+bool WordsEqual(const char* pFirst, const char* pSecond)
 {
-    if (name.GetStringLength() != length)
-        return false;
-    const char* pName = name.GetString();
+    Word first;
+    Word second;
+    std::memcpy(&first, pFirst, sizeof(Word));
+    std::memcpy(&second, pSecond, sizeof(Word));
+    return first == second;
+}
+
+// Two texts of one length. Member names are short and mostly equal where they are compared, so they
+// are compared in line a word at a time: the last word overlaps the one before it instead of reading
+// past the texts.
+inline bool TextsEqual(const char* pFirst, const char* pSecond, size_t length)
+{
+    if (length >= sizeof(uint64_t))
+    {
+        for (size_t i = 0; i + sizeof(uint64_t) < length; i += sizeof(uint64_t))
+        {
+            if (!WordsEqual<uint64_t>(pFirst + i, pSecond + i))
+                return false;
+        }
+        const size_t last = length - sizeof(uint64_t);
+        return WordsEqual<uint64_t>(pFirst + last, pSecond + last);
+    }
+    if (length >= sizeof(uint32_t))
+    {
+        const size_t last = length - sizeof(uint32_t);
+        return WordsEqual<uint32_t>(pFirst, pSecond) && WordsEqual<uint32_t>(pFirst + last, pSecond + last);
+    }
     for (size_t i = 0; i < length; ++i)
     {
-        if (pName[i] != pText[i])
+        if (pFirst[i] != pSecond[i])
             return false;
     }
     return true;
+}
+
+inline bool NameIs(const rapidjson::Value& name, const char* pText, size_t length)
+{
+    return name.GetStringLength() == length && TextsEqual(name.GetString(), pText, length);
 }
 
 // The first member of the name, as the library's own look-up finds it.

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 #include <rttr/type>
 
+#include "core/serialization/JsonHelpers.h"
 #include "core/serialization/ValueCodecs.h"
 
 class PropertyTable
@@ -37,8 +38,12 @@ public:
         bool bInOrder = m_bUniqueNames;
         for (const Entry& entry : m_vEntries)
         {
-            const rapidjson::Value* pMember =
-                bInOrder ? NextInOrder(object, entry, next, bInOrder) : FindByName(object, entry.m_Name);
+            const rapidjson::Value* pMember = nullptr;
+            if (bInOrder && next != object.MemberEnd() &&
+                JsonHelpers::NameIs(next->name, entry.m_Name.data(), entry.m_Name.size()))
+                pMember = &(next++)->value;
+            else
+                pMember = bInOrder ? NextInOrder(object, entry, next, bInOrder) : FindByName(object, entry.m_Name);
             if (pMember)
                 visit(entry, *pMember);
         }
