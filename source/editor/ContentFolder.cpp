@@ -126,12 +126,18 @@ bool ScanDirectoryTree(const std::string& sFolder, FileTreeNode& node, const std
     return ScanFolder(folder, node, vExtensions, visited);
 }
 
+std::string_view FileNameExtension(std::string_view sPath)
+{
+    const size_t uiNameStart = sPath.find_last_of("/\\") + 1;
+    const size_t uiDot = sPath.find('.', uiNameStart);
+    return uiDot == std::string_view::npos ? std::string_view() : sPath.substr(uiDot);
+}
+
 void FilterFileTree(const FileTreeNode& node, std::vector<std::string>& vOut, const std::string& sExtension)
 {
     for (const std::string& sFile : node.m_vFiles)
     {
-        const size_t uiFound = sExtension.empty() ? 0 : sFile.find(sExtension);
-        if (sExtension.empty() || (uiFound != std::string::npos && uiFound == sFile.find('.')))
+        if (FileNameExtension(sFile).compare(0, sExtension.size(), sExtension) == 0)
             vOut.push_back(sFile);
     }
     for (const FileTreeNode& child : node.m_vChildren)

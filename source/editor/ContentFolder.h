@@ -3,6 +3,7 @@
 // content folder, and the folder's scan into a tree of files that the asset index and the world list
 // are filled from.
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileTreeNode
@@ -28,9 +29,12 @@ bool MakeContentRelativePath(const std::string& sPath, std::string& sOutRelative
 // through a link (to itself or an ancestor) is not entered a second time.
 bool ScanDirectoryTree(const std::string& sFolder, FileTreeNode& node, const std::vector<std::string>& vExtensions);
 
-// Appends the node's files, then its children's, whose extension starts at the path's first '.':
-// ".anim.vox" files stay out of the ".vox" list, and a folder with a dot in its name matches nothing.
-// An empty extension takes every file.
+// The text from the file name's first '.', the dot included, so "walk.anim.vox" gives ".anim.vox"; dots
+// in folder names are no extension. Empty when the file name has no '.'.
+std::string_view FileNameExtension(std::string_view sPath);
+
+// Appends the node's files, then its children's, whose file name extension starts with the extension:
+// ".anim.vox" files stay out of the ".vox" list. An empty extension takes every file.
 void FilterFileTree(const FileTreeNode& node, std::vector<std::string>& vOut, const std::string& sExtension);
 
 // Appends '.' and the extension unless the text after the path's last '.' (the whole path without a

@@ -4,6 +4,7 @@
 
 #include "core/LogEvent.h"
 #include "core/Logger.h"
+#include "editor/ContentFolder.h"
 #include "resources/ReferenceObject.h"
 #include "resources/ResourceManager.h"
 
@@ -61,13 +62,10 @@ bool EditorReferenceManager::HasFile(const std::string& path)
 
 std::string EditorReferenceManager::GetExtension(const std::string& path)
 {
-    const size_t uiDot = path.find('.');
-    if (uiDot == std::string::npos)
-    {
+    const std::string_view extension = FileNameExtension(path);
+    if (extension.empty())
         LogWarning("Editor Reference Manager, can't gain file extension of filepath");
-        return {};
-    }
-    return path.substr(uiDot);
+    return std::string(extension);
 }
 
 const EditorReferenceManager::TypeRecord* EditorReferenceManager::FindType(const std::string& extension) const

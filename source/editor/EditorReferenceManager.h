@@ -42,8 +42,8 @@ public:
     // extension is skipped, and a reference that did not load is given back, not listed.
     void RegisterFiles(const std::vector<std::string>& paths);
     bool HasFile(const std::string& path);
-    // From the first '.' of the whole path, the dot included, so ".anim.vox" stays whole; a path
-    // without '.' is logged and has the empty extension, which no type has.
+    // The file name's extension (FileNameExtension), so ".anim.vox" stays whole; a file name without
+    // '.' is logged and has the empty extension, which no type has.
     std::string GetExtension(const std::string& path);
     // Null when the extension has no type.
     const TypeRecord* FindType(const std::string& extension) const;

@@ -99,7 +99,7 @@ TEST(ContentFolder, FindWorldExtensionFindsTheLastWldAndEnsureExtensionLooksAfte
     }
 }
 
-TEST(ContentFolder, FilterFileTreeTakesAnExtensionOnlyFromThePathsFirstDot)
+TEST(ContentFolder, FilterFileTreeTakesAnExtensionOnlyFromTheFileNamesFirstDot)
 {
     const FileTreeNode root{"Content",
                             {"Content/tree.vox", "Content/walk.anim.vox", "Content/song.ogg"},
@@ -111,7 +111,7 @@ TEST(ContentFolder, FilterFileTreeTakesAnExtensionOnlyFromThePathsFirstDot)
         std::vector<std::string> vExpected;
     };
     const Case cases[] = {
-        {".vox", {"Content/tree.vox"}},
+        {".vox", {"Content/tree.vox", "Content/Models.old/rock.vox"}},
         {".anim.vox", {"Content/walk.anim.vox"}},
         {".ogg", {"Content/song.ogg"}},
         {".wld", {"Content/Worlds/A.wld", "Content/Worlds/A.wld.tmp"}},

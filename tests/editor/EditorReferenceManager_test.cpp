@@ -61,7 +61,7 @@ protected:
     int m_iFactoryCalls = 0;
 };
 
-TEST_F(EditorReferenceManagerTest, ExtensionsRunFromTheFirstDotOfTheWholePath)
+TEST_F(EditorReferenceManagerTest, ExtensionsRunFromTheFileNamesFirstDot)
 {
     struct Row
     {
@@ -71,12 +71,13 @@ TEST_F(EditorReferenceManagerTest, ExtensionsRunFromTheFirstDotOfTheWholePath)
     const std::vector<Row> vRows{
         {"Content/Models/tree.vox", ".vox"},
         {"Content/Anim/walk.anim.vox", ".anim.vox"},
-        {"Content/v1.2/tree.vox", ".2/tree.vox"},
+        {"Content/v1.2/tree.vox", ".vox"},
         {"Content/Models/tree", ""},
+        {"Content/v1.2/tree", ""},
     };
     for (const Row& row : vRows)
         EXPECT_EQ(m_Manager.GetExtension(row.sPath), row.sExtension) << row.sPath;
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Editor Reference Manager, can't gain file extension of filepath"});
+    EXPECT_EQ(Messages(), std::vector<std::string>(2, "Editor Reference Manager, can't gain file extension of filepath"));
 }
 
 TEST_F(EditorReferenceManagerTest, FilesRegisterOnceUnderTheirExtensionAndBrokenOrUnknownOnesAreNotListed)
@@ -87,8 +88,8 @@ TEST_F(EditorReferenceManagerTest, FilesRegisterOnceUnderTheirExtensionAndBroken
                                          "Content/Models/broken.vox", "Content/readme.txt",
                                          "Content/v1.2/tree.vox", "Content/Makefile"};
     m_Manager.RegisterFiles(vScan);
-    EXPECT_EQ(m_iFactoryCalls, 3);
-    EXPECT_EQ(Listed(".vox"), 1u);
+    EXPECT_EQ(m_iFactoryCalls, 4);
+    EXPECT_EQ(Listed(".vox"), 2u);
     EXPECT_EQ(Listed(".anim.vox"), 1u);
     EXPECT_TRUE(m_Manager.HasFile("Content/Models/tree.vox"));
     EXPECT_FALSE(m_Manager.HasFile("Content/Models/broken.vox"));
@@ -96,8 +97,8 @@ TEST_F(EditorReferenceManagerTest, FilesRegisterOnceUnderTheirExtensionAndBroken
     EXPECT_EQ(m_vMade[2]->GetPath(), "Content/Models/broken.vox");
 
     m_Manager.RegisterFiles(vScan);
-    EXPECT_EQ(m_iFactoryCalls, 4) << "only the broken file is tried again";
-    EXPECT_EQ(Listed(".vox"), 1u);
+    EXPECT_EQ(m_iFactoryCalls, 5) << "only the broken file is tried again";
+    EXPECT_EQ(Listed(".vox"), 2u);
     EXPECT_FALSE(m_Manager.HasFile("Content/readme.txt"));
     EXPECT_EQ(Messages().back(), "Editor Reference Manager, has file check upon unsupported resource! ( Content/readme.txt )");
 }

@@ -23,14 +23,6 @@ constexpr float kCorpseConeAngle = 45.0f;
 
 Humanoid::Humanoid(World* pWorld) : Entity(pWorld) {}
 
-template <typename T>
-T* Humanoid::TakeOrAddComponent()
-{
-    if (T* pComponent = GetComponent<T>())
-        return pComponent;
-    return AddComponent<T>();
-}
-
 void Humanoid::Awake()
 {
     m_pPhysicsBody = TakeOrAddComponent<PhysicsBody>();

@@ -33,6 +33,7 @@
 #include "general/WorldSwitch.h"
 #include "general/managers/GameManager.h"
 #include "general/prefabs/RecallPrefab.h"
+#include "humanoids/GroundDirection.h"
 #include "humanoids/states/Hum_DashState.h"
 #include "humanoids/states/Hum_IdleState.h"
 #include "humanoids/states/Hum_MoveState.h"
@@ -73,31 +74,6 @@ const CharacterModels kMaleModels = {
     "Content/Character_Models/Player/Main_Char_Male_Dash.anim.vox",
     "Content/Character_Models/Player/Main_Char_Male_Throw.anim.vox",
 };
-
-// Also finds a component added earlier in the same frame, which is still pending: adding a second one
-// would be refused.
-template <typename T>
-T* FindOrAdd(Entity& entity)
-{
-    if (T* pComponent = entity.FindComponent<T>())
-        return pComponent;
-    return entity.AddComponent<T>();
-}
-
-// Shorter horizontal parts are rounding left over from turning a vector straight up or down, such as
-// forward input under a camera looking straight down: they carry no direction.
-constexpr float kMinGroundLength = 1e-4f;
-
-// Normalised on the ground plane; false when the vector has no horizontal part to normalise.
-bool ToGroundDirection(glm::vec3 vector, glm::vec3& outDirection)
-{
-    vector.y = 0.0f;
-    const float fLength = glm::length(vector);
-    if (!(fLength >= kMinGroundLength) || !std::isfinite(fLength))
-        return false;
-    outDirection = vector / fLength;
-    return true;
-}
 } // namespace
 
 Player::Player(World* pWorld) : Humanoid(pWorld), IFiniteManager<Player>(this)
@@ -159,15 +135,15 @@ void Player::FindMarkers()
 
 void Player::SetupComponents()
 {
-    m_pInputHandler = FindOrAdd<InputHandler>(*this);
-    m_pWeapon = FindOrAdd<Weapon>(*this);
-    auto* pRenderer = FindOrAdd<VoxRenderer>(*this);
+    m_pInputHandler = TakeOrAddComponent<InputHandler>();
+    m_pWeapon = TakeOrAddComponent<Weapon>();
+    auto* pRenderer = TakeOrAddComponent<VoxRenderer>();
     if (pRenderer && pRenderer->GetModelFrame() && m_pBoxCollider)
     {
         const glm::vec3 size = pRenderer->GetModelFrame()->m_vSize;
         m_pBoxCollider->SetSize(&size);
     }
-    FindOrAdd<VoxAnimator>(*this);
+    TakeOrAddComponent<VoxAnimator>();
 }
 
 void Player::ForceTunedValues()

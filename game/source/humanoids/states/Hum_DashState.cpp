@@ -1,20 +1,12 @@
 #include "humanoids/states/Hum_DashState.h"
 
-#include <glm/geometric.hpp>
-
 #include "core/ecs/systems/physics/PhysicsBody.h"
+#include "humanoids/GroundDirection.h"
 #include "humanoids/Player.h"
 
 namespace
 {
 const char* const kDashSound = "Content/SFX/PlayerDash.ogg";
-
-glm::vec3 GroundDirection(glm::vec3 vector)
-{
-    vector.y = 0.0f;
-    const float fLength = glm::length(vector);
-    return fLength > 0.0f ? vector / fLength : glm::vec3(0.0f);
-}
 } // namespace
 
 void Hum_DashState::Enter(Player* pPlayer)
@@ -22,9 +14,9 @@ void Hum_DashState::Enter(Player* pPlayer)
     pPlayer->PlaySound(kDashSound);
     pPlayer->PlayStateAnimation(pPlayer->m_sDashAnimation, pPlayer->m_iDashAnimationFps);
     // Standing still gives no direction of movement: the dash then goes where the character looks.
-    m_vDirection = GroundDirection(pPlayer->GetMovementVelocity());
-    if (m_vDirection == glm::vec3(0.0f))
-        m_vDirection = GroundDirection(pPlayer->GetLookDirection());
+    m_vDirection = glm::vec3(0.0f);
+    if (!ToGroundDirection(pPlayer->GetMovementVelocity(), m_vDirection))
+        ToGroundDirection(pPlayer->GetLookDirection(), m_vDirection);
     pPlayer->Face(m_vDirection);
     m_fTimer = pPlayer->m_fDashDuration;
     pPlayer->m_bDashing = true;
