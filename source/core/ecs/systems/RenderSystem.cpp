@@ -318,7 +318,8 @@ void RenderSystem::PostTick(float)
     DrawTextWindows();
     m_pRenderContext->SortVoxelModelsNearestFirst();
     // Last, whatever its distance: the floor spreads under everything standing on it, so it hides
-    // little and is hidden in many places, which the boxes drawn before it mark for the depth test.
+    // little and is hidden in many places; drawn after the boxes, its hidden fragments find the
+    // nearer hit already written and skip their shadow walk.
     SubmitFloor();
 }
 
