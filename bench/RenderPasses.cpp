@@ -40,7 +40,7 @@ enum class Boxes
     WholeVolume,
 };
 
-VoxelModelRecord MakeRecord(const glm::vec3& lower, const glm::vec3& upper, const glm::vec3& eye)
+VoxelModelRecord MakeRecord(const glm::vec3& lower, const glm::vec3& upper)
 {
     VoxelModelRecord record;
     const glm::vec3 center = (lower + upper) * 0.5f;
@@ -48,15 +48,19 @@ VoxelModelRecord MakeRecord(const glm::vec3& lower, const glm::vec3& upper, cons
     std::memcpy(record.m_Position, glm::value_ptr(center), sizeof(record.m_Position));
     std::memcpy(record.m_HalfExtents, glm::value_ptr(half), sizeof(record.m_HalfExtents));
     record.m_uiModelHandle = 0;
-    record.m_fCameraDistance = glm::distance(center, eye);
     return record;
 }
 
+struct ComparisonScene
+{
+    std::vector<VoxelModelRecord> m_vBoxes;
+    VoxelModelRecord m_Floor;
+};
+
 // The comparison scene: a grey floor and 120 boxes of random size, place and colour drawn from
-// the C library's generator seeded with 7, seen from above the middle of one side. The numbers are
-// drawn in the same order as the stand-alone ray march the figures are compared with, so that both
-// draw the same cells.
-std::vector<VoxelModelRecord> FillComparisonScene(uint32_t* pCells, const glm::vec3& eye)
+// the C library's generator seeded with 7. The numbers are drawn in the same order as the
+// stand-alone ray march the figures are compared with, so that both draw the same cells.
+ComparisonScene FillComparisonScene(uint32_t* pCells)
 {
     auto cell = [pCells](uint32_t x, uint32_t y, uint32_t z) -> uint32_t& {
         return pCells[x + kVolume.x * (y + kVolume.y * static_cast<size_t>(z))];
@@ -64,8 +68,8 @@ std::vector<VoxelModelRecord> FillComparisonScene(uint32_t* pCells, const glm::v
     for (uint32_t z = 0; z < kVolume.z; ++z)
         for (uint32_t x = 0; x < kVolume.x; ++x)
             cell(x, 0, z) = 0xff323232u;
-    std::vector<VoxelModelRecord> records;
-    records.push_back(MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume.x, 1.0f, kVolume.z), eye));
+    ComparisonScene scene;
+    scene.m_Floor = MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume.x, 1.0f, kVolume.z));
     std::srand(7);
     for (int box = 0; box < 120; ++box)
     {
@@ -79,14 +83,10 @@ std::vector<VoxelModelRecord> FillComparisonScene(uint32_t* pCells, const glm::v
             for (uint32_t y = 1; y < 1 + sizeY; ++y)
                 for (uint32_t x = originX; x < originX + sizeX; ++x)
                     cell(x, y, z) = color;
-        records.push_back(MakeRecord(glm::vec3(originX, 1.0f, originZ),
-                                     glm::vec3(originX + sizeX, 1.0f + sizeY, originZ + sizeZ), eye));
+        scene.m_vBoxes.push_back(MakeRecord(glm::vec3(originX, 1.0f, originZ),
+                                            glm::vec3(originX + sizeX, 1.0f + sizeY, originZ + sizeZ)));
     }
-    // The render system hands the records over nearest first.
-    std::sort(records.begin(), records.end(), [](const VoxelModelRecord& a, const VoxelModelRecord& b) {
-        return a.m_fCameraDistance < b.m_fCameraDistance;
-    });
-    return records;
+    return scene;
 }
 
 std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float fResolutionScale, bool bShadows,
@@ -103,14 +103,8 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
     pContext->Initialize();
     pContext->ResizeWorldVolume(kVolume);
 
+    // Seen from above the middle of one side.
     const glm::vec3 eye(128.0f, 110.0f, -40.0f);
-    std::vector<VoxelModelRecord> records = FillComparisonScene(pContext->GetColorCells(), eye);
-    if (boxes == Boxes::WholeVolume)
-        records = {MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume), eye)};
-    for (VoxelModelRecord& record : records)
-        pContext->SubmitVoxelModel(record);
-    pContext->SetColorVolumeChanged(true);
-
     CameraBlock& camera = pContext->GetCameraBlock();
     const float fov = glm::radians(60.0f);
     const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
@@ -121,6 +115,23 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
     camera.m_fProjectionYScale = 1.0f / std::tan(fov * 0.5f);
     camera.m_fAspectRatio = aspect;
     camera.m_CameraPosition = glm::vec4(eye, 1.0f);
+
+    ComparisonScene scene = FillComparisonScene(pContext->GetColorCells());
+    if (boxes == Boxes::WholeVolume)
+    {
+        VoxelModelRecord whole = MakeRecord(glm::vec3(0.0f), glm::vec3(kVolume));
+        pContext->SubmitVoxelModel(whole);
+    }
+    else
+    {
+        // In the render system's order: the boxes nearest first, then the floor.
+        for (VoxelModelRecord& record : scene.m_vBoxes)
+            pContext->SubmitVoxelModel(record);
+        pContext->SortVoxelModelsNearestFirst();
+        pContext->SubmitVoxelModel(scene.m_Floor);
+    }
+    pContext->SetColorVolumeChanged(true);
+
     pContext->SetFade(1.0f);
     // The first frames upload the records and bring the first voxel image to the screen.
     for (int frame = 0; frame < 3; ++frame)
@@ -165,7 +176,7 @@ BENCHMARK(BM_VoxelImage)
 void BM_BrickOccupancyRebuild(benchmark::State& state)
 {
     std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
-    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    FillComparisonScene(cells.data());
     BrickOccupancy occupancy;
     for (auto _ : state)
     {
@@ -179,7 +190,7 @@ BENCHMARK(BM_BrickOccupancyRebuild)->Unit(benchmark::kMillisecond);
 void BM_VolumeReadReference(benchmark::State& state)
 {
     std::vector<uint32_t> cells(static_cast<size_t>(kVolume.x) * kVolume.y * kVolume.z, 0u);
-    FillComparisonScene(cells.data(), glm::vec3(128.0f, 110.0f, -40.0f));
+    FillComparisonScene(cells.data());
     for (auto _ : state)
         benchmark::DoNotOptimize(std::count_if(cells.begin(), cells.end(), [](uint32_t cell) { return cell != 0u; }));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cells.size() * sizeof(uint32_t)));

@@ -28,6 +28,19 @@ float4 UnpackColor(uint word)
     return float4(word & 0xff, (word >> 8) & 0xff, (word >> 16) & 0xff, word >> 24) / 255.0;
 }
 
+// A particle's colour as a float holding its three 8-bit channels (red in the low byte): 24 bits, which
+// a float holds exactly.
+float PackParticleColor(float3 color)
+{
+    uint3 channels = uint3(round(saturate(color) * 255.0));
+    return float(channels.r | (channels.g << 8) | (channels.b << 16));
+}
+
+float3 UnpackParticleColor(float packed)
+{
+    return UnpackColor(uint(packed)).rgb;
+}
+
 bool IsOrthographic()
 {
     return g_RenderInfo.z == 0.0;

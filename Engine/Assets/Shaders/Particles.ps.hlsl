@@ -1,5 +1,6 @@
-// Particle pass, pixel stage: the particle's colour lit by its face, and its distance from the
-// camera in the second target (which is cleared to 0, so 0 means no particle there).
+// Particle pass, pixel stage: the particle's distance from the camera and its colour lit by its face,
+// in one target (cleared to 0, so a distance of 0 means no particle there), so that the voxel pass
+// reads both with one load.
 #include "Common.hlsli"
 
 struct ParticleVertex
@@ -10,17 +11,9 @@ struct ParticleVertex
     nointerpolation float4 m_Color : COLOR;
 };
 
-struct ParticleOutput
-{
-    float4 m_Color : SV_Target0;
-    float m_Distance : SV_Target1;
-};
-
-ParticleOutput main(ParticleVertex input)
+float2 main(ParticleVertex input) : SV_Target0
 {
     float light = saturate(dot(input.m_Normal, -normalize(g_LightDirection.xyz)));
-    ParticleOutput output;
-    output.m_Color = float4(input.m_Color.rgb * (0.5 + 0.5 * light), 1.0);
-    output.m_Distance = max(length(input.m_World - g_CameraPosition.xyz), 1e-3);
-    return output;
+    float3 color = input.m_Color.rgb * (0.5 + 0.5 * light);
+    return float2(max(length(input.m_World - g_CameraPosition.xyz), 1e-3), PackParticleColor(color));
 }

@@ -16,12 +16,12 @@ StructuredBuffer<ModelRecord> g_Models : register(t0);
 // The colour volume: one colour word a cell (red in the low byte), 0 for an empty cell. It is read
 // as plain 32-bit words and unpacked here.
 RWBuffer<uint> g_Volume : register(u0);
-Texture2D<float4> g_ParticleColor : register(t1);
-Texture2D<float> g_ParticleDistance : register(t2);
+// The particle nearest the camera at each pixel: its distance (0 for none) and its packed colour.
+Texture2D<float2> g_Particles : register(t1);
 SamplerState g_PointSampler : register(s0);
 // After a header (the box of cells that holds every solid cell, which the walks take from the camera
 // data), from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see
-// BrickWord. Only read; bound for unordered access because the shader-resource registers after t2
+// BrickWord. Only read; bound for unordered access because the shader-resource registers after t1
 // belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
 // The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
@@ -74,27 +74,32 @@ float4 CellColor(int3 cell)
     return UnpackColor(CellWord(cell));
 }
 
-// The outward normal of the box face the ray enters through.
-float3 EntryNormal(float3 origin, float3 direction, float3 lower, float3 upper)
+// The stretch of a ray inside a box, and the outward normal of the face it enters through.
+struct BoxSpan
 {
-    float3 inverse = 1.0 / direction;
-    float3 near = min((lower - origin) * inverse, (upper - origin) * inverse);
-    if (near.x >= near.y && near.x >= near.z)
-        return float3(-sign(direction.x), 0.0, 0.0);
-    if (near.y >= near.z)
-        return float3(0.0, -sign(direction.y), 0.0);
-    return float3(0.0, 0.0, -sign(direction.z));
-}
+    // m_Enter > m_Leave when the ray misses the box.
+    float m_Enter;
+    float m_Leave;
+    float3 m_EntryNormal;
+};
 
-// The stretch [t0, t1] of the ray inside the box; t0 > t1 when it misses.
-float2 IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
+BoxSpan IntersectBox(float3 origin, float3 direction, float3 lower, float3 upper)
 {
     float3 inverse = 1.0 / direction;
     float3 a = (lower - origin) * inverse;
     float3 b = (upper - origin) * inverse;
     float3 near = min(a, b);
     float3 far = max(a, b);
-    return float2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
+    BoxSpan span;
+    span.m_Enter = max(max(near.x, near.y), near.z);
+    span.m_Leave = min(min(far.x, far.y), far.z);
+    if (near.x >= near.y && near.x >= near.z)
+        span.m_EntryNormal = float3(-sign(direction.x), 0.0, 0.0);
+    else if (near.y >= near.z)
+        span.m_EntryNormal = float3(0.0, -sign(direction.y), 0.0);
+    else
+        span.m_EntryNormal = float3(0.0, 0.0, -sign(direction.z));
+    return span;
 }
 
 // One axis-aligned grid walk (cells, or bricks of cells) along a ray through a range of the grid:
@@ -109,18 +114,27 @@ struct GridWalk
     int3 m_Exit;
 };
 
-// Starts a walk at ray distance t in a grid of the given spacing through the cells [lowest,
-// highest], with the cell kept inside them so that a start on a far boundary does not leave them.
-GridWalk BeginWalk(float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
+// The parts of a walk that depend only on the ray's direction and the grid's spacing: set once a
+// ray, not each time a walk of the same grid starts again along it.
+GridWalk PrepareWalk(float3 direction, float spacing)
 {
     GridWalk walk;
     walk.m_Step = int3(sign(direction));
+    walk.m_Delta = abs(spacing / direction);
+    walk.m_Cell = int3(0, 0, 0);
+    walk.m_Next = float3(0.0, 0.0, 0.0);
+    walk.m_Exit = int3(0, 0, 0);
+    return walk;
+}
+
+// Starts a prepared walk at ray distance t through the cells [lowest, highest], with the cell kept
+// inside them so that a start on a far boundary does not leave them.
+void BeginWalk(inout GridWalk walk, float3 origin, float3 direction, float t, float spacing, int3 lowest, int3 highest)
+{
     walk.m_Exit = walk.m_Step > 0 ? highest + 1 : lowest - 1;
     walk.m_Cell = clamp(int3(floor((origin + direction * t) / spacing)), lowest, highest);
     float3 boundary = (float3(walk.m_Cell) + max(float3(walk.m_Step), 0.0)) * spacing;
     walk.m_Next = direction == 0.0 ? 1e30 : (boundary - origin) / direction;
-    walk.m_Delta = abs(spacing / direction);
-    return walk;
 }
 
 // A walk only moves towards its exits, so it has left its range once it reaches one on any axis.
@@ -184,20 +198,20 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     normal = float3(0.0, 1.0, 0.0);
     // From the constants, which every pixel of a group shares: read from the brick buffer, each
     // corner costs the software device a read per pixel.
-    float3 occupiedLower = g_OccupiedLower.xyz;
-    float3 occupiedUpper = g_OccupiedUpper.xyz;
-    float2 occupied = IntersectBox(origin, direction, occupiedLower, occupiedUpper);
-    if (occupied.x > t0)
+    BoxSpan occupied = IntersectBox(origin, direction, g_OccupiedLower.xyz, g_OccupiedUpper.xyz);
+    if (occupied.m_Enter > t0)
     {
-        t0 = occupied.x;
-        entryNormal = EntryNormal(origin, direction, occupiedLower, occupiedUpper);
+        t0 = occupied.m_Enter;
+        entryNormal = occupied.m_EntryNormal;
     }
-    t1 = min(t1, occupied.y);
+    t1 = min(t1, occupied.m_Leave);
     if (t0 > t1)
         return false;
     uint3 brickCounts = BrickCounts();
     int3 lastBrick = int3(brickCounts) - 1;
-    GridWalk bricks = BeginWalk(origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
+    GridWalk bricks = PrepareWalk(direction, float(kBrickSize));
+    BeginWalk(bricks, origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
+    GridWalk cells = PrepareWalk(direction, 1.0);
     float t = t0;
     float3 entered = entryNormal;
     uint steps = 0;
@@ -213,11 +227,11 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
             int3 corner = bricks.m_Cell * int(kBrickSize);
             int3 lowest = corner + int3(word & 7u, (word >> 3) & 7u, (word >> 6) & 7u);
             int3 highest = corner + int3((word >> 9) & 7u, (word >> 12) & 7u, (word >> 15) & 7u);
-            float2 solid = IntersectBox(origin, direction, float3(lowest), float3(highest + 1));
-            float cellT = max(t, solid.x);
-            float cellEnd = min(t1, solid.y);
-            float3 cellEntered = solid.x > t ? EntryNormal(origin, direction, float3(lowest), float3(highest + 1)) : entered;
-            GridWalk cells = BeginWalk(origin, direction, cellT + 1e-4, 1.0, lowest, highest);
+            BoxSpan solid = IntersectBox(origin, direction, float3(lowest), float3(highest + 1));
+            float cellT = max(t, solid.m_Enter);
+            float cellEnd = min(t1, solid.m_Leave);
+            float3 cellEntered = solid.m_Enter > t ? solid.m_EntryNormal : entered;
+            BeginWalk(cells, origin, direction, cellT + 1e-4, 1.0, lowest, highest);
             while (steps < maxSteps && cellT <= cellEnd && IsInRange(cells))
             {
                 ++steps;
@@ -255,20 +269,18 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float3 direction = ViewRay(input.m_World);
     if (IsOrthographic())
         origin = input.m_World - g_VolumeOrigin.xyz - direction * 4096.0;
-    float3 lower = input.m_Lower;
-    float3 upper = input.m_Upper;
-    float2 span = IntersectBox(origin, direction, lower, upper);
+    BoxSpan span = IntersectBox(origin, direction, input.m_Lower, input.m_Upper);
 
     int2 pixel = int2(input.m_Position.xy);
-    float particleDistance = g_ParticleDistance.Load(int3(pixel, 0));
-    float4 particleColor = g_ParticleColor.Load(int3(pixel, 0));
+    float2 particle = g_Particles.Load(int3(pixel, 0));
+    float particleDistance = particle.x;
     float cameraOffset = IsOrthographic() ? 4096.0 : 0.0;
 
     int3 cell;
     float t;
     float3 normal;
-    bool bHit = span.x <= span.y && MarchCells(origin, direction, max(span.x, 0.0), span.y,
-                                               EntryNormal(origin, direction, lower, upper), kMaxSteps, cell, t, normal);
+    bool bHit = span.m_Enter <= span.m_Leave && MarchCells(origin, direction, max(span.m_Enter, 0.0), span.m_Leave,
+                                                           span.m_EntryNormal, kMaxSteps, cell, t, normal);
     float hitDistance = t - cameraOffset;
     bool bParticle = particleDistance > 0.0 && (!bHit || particleDistance < hitDistance);
     if (!bHit && !bParticle)
@@ -306,7 +318,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     float highlight = albedo.a < 0.99 && albedo.a > 1.5 / 255.0 ? 0.25 : 0.0;
     float3 color = albedo.rgb * (0.35 + 0.65 * light) + highlight;
     VoxelOutput output;
-    output.m_Color = bParticle ? float4(particleColor.rgb, 1.0) : float4(saturate(color), 1.0);
+    output.m_Color = bParticle ? float4(UnpackParticleColor(particle.y), 1.0) : float4(saturate(color), 1.0);
     output.m_Depth = depth;
     return output;
 }

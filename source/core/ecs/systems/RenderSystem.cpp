@@ -316,10 +316,10 @@ void RenderSystem::PostTick(float)
             SubmitModel(pRenderer);
     }
     DrawTextWindows();
-    std::vector<VoxelModelRecord>& vModels = m_pRenderContext->GetVoxelModels();
-    std::sort(vModels.begin(), vModels.end(), [](const VoxelModelRecord& a, const VoxelModelRecord& b) {
-        return a.m_fCameraDistance < b.m_fCameraDistance;
-    });
+    m_pRenderContext->SortVoxelModelsNearestFirst();
+    // Last, whatever its distance: the floor spreads under everything standing on it, so it hides
+    // little and is hidden in many places; drawn after the boxes, its hidden fragments find the
+    // nearer hit already written and skip their shadow walk.
     SubmitFloor();
 }
 

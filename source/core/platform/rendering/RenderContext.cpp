@@ -1,7 +1,9 @@
 #include "core/platform/rendering/RenderContext.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "core/Assert.h"
@@ -130,11 +132,25 @@ void RenderContext::WaitForGPU()
 
 void RenderContext::SubmitVoxelModel(VoxelModelRecord& record)
 {
-    const glm::vec3 position(record.m_Position[0], record.m_Position[1], record.m_Position[2]);
-    record.m_fCameraDistance = glm::distance(position, glm::vec3(m_CameraBlock.m_CameraPosition));
+    // The records are in cells of the volume, whose first cell lies at the volume origin.
+    const glm::vec3 center = glm::vec3(record.m_Position[0], record.m_Position[1], record.m_Position[2]) +
+                             glm::vec3(m_CameraBlock.m_VolumeOrigin);
+    const glm::vec3 half(record.m_HalfExtents[0], record.m_HalfExtents[1], record.m_HalfExtents[2]);
+    const glm::vec3 camera(m_CameraBlock.m_CameraPosition);
+    // The nearest point rather than the centre: a large box ordered by its centre would come after
+    // the smaller boxes behind its near side and hide them only after they were shaded.
+    record.m_fCameraDistance = glm::distance(glm::clamp(camera, center - half, center + half), camera);
     if (DeferToMainThread([this, record] { m_vVoxelModels.push_back(record); }))
         return;
     m_vVoxelModels.push_back(record);
+}
+
+void RenderContext::SortVoxelModelsNearestFirst()
+{
+    std::sort(m_vVoxelModels.begin(), m_vVoxelModels.end(),
+              [](const VoxelModelRecord& a, const VoxelModelRecord& b) {
+                  return a.m_fCameraDistance < b.m_fCameraDistance;
+              });
 }
 
 void RenderContext::SubmitSprite(const SpriteRecord& record)

@@ -51,8 +51,12 @@ public:
     // The caller owns the record; its pixels are null when the file cannot be read or decoded.
     virtual ImageRecord* LoadTexture(const std::string& sPath);
     virtual void WaitForGPU();
-    // Sets the record's camera distance, then appends it.
+    // Sets the record's camera distance (to the point of its box nearest the camera, in world space),
+    // then appends it.
     virtual void SubmitVoxelModel(VoxelModelRecord& record);
+    // Orders the records submitted so far nearest first, so that a box in front is drawn before the
+    // boxes it hides.
+    void SortVoxelModelsNearestFirst();
     virtual void SubmitSprite(const SpriteRecord& record);
     virtual void DrawDebugBox(const DebugBox& box);
     virtual void DrawDebugSphere(const DebugSphere& sphere);

@@ -30,6 +30,7 @@ enum class PassFormat : uint32_t
     R8G8B8A8Unorm = 1,
     R32Float = 2,
     D32Float = 3,
+    R32G32Float = 4,
 };
 enum class PassCullMode : uint32_t
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 
 #include "core/application/Application.h"
@@ -120,6 +121,47 @@ TEST_F(RenderContextFixture, ClearEmptiesFrameListsButKeepsSprites)
     EXPECT_EQ(m_Context.GetSprites().size(), 1u);
     m_Context.ClearSprites();
     EXPECT_TRUE(m_Context.GetSprites().empty());
+}
+
+// The distance orders the boxes for drawing: it is taken to the box's nearest point in the world,
+// where the records' cells start at the volume origin.
+TEST_F(RenderContextFixture, AModelsCameraDistanceIsToTheNearestPointOfItsBoxInTheWorld)
+{
+    struct Case
+    {
+        glm::vec3 m_Center;
+        glm::vec3 m_Half;
+        glm::vec3 m_VolumeOrigin;
+        float m_fDistance;
+        const char* m_pWhat;
+    };
+    const Case cases[] = {
+        {{12.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, 8.0f, "beside a face, not at the centre"},
+        {{8.0f, 7.0f, 0.0f}, {3.0f, 3.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 5.0f, "beside an edge"},
+        {{1.0f, 1.0f, 1.0f}, {4.0f, 4.0f, 4.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, "around the camera"},
+        {{10.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {-8.0f, 0.0f, 0.0f}, 0.0f, "moved by the volume origin"},
+    };
+    m_Context.Initialize();
+    CameraBlock& camera = m_Context.GetCameraBlock();
+    camera.m_CameraPosition = glm::vec4(2.0f, 0.0f, 0.0f, 1.0f);
+    for (const Case& c : cases)
+    {
+        camera.m_VolumeOrigin = glm::vec4(c.m_VolumeOrigin, 1.0f);
+        VoxelModelRecord model;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            model.m_Position[axis] = c.m_Center[axis];
+            model.m_HalfExtents[axis] = c.m_Half[axis];
+        }
+        m_Context.SubmitVoxelModel(model);
+        EXPECT_FLOAT_EQ(m_Context.GetVoxelModels().back().m_fCameraDistance, c.m_fDistance) << c.m_pWhat;
+    }
+    m_Context.SortVoxelModelsNearestFirst();
+    const std::vector<VoxelModelRecord>& models = m_Context.GetVoxelModels();
+    ASSERT_EQ(models.size(), std::size(cases));
+    for (size_t index = 1; index < models.size(); ++index)
+        EXPECT_LE(models[index - 1].m_fCameraDistance, models[index].m_fCameraDistance) << index;
+    EXPECT_EQ(models.back().m_fCameraDistance, 8.0f);
 }
 
 TEST_F(RenderContextFixture, WorkerThreadRequestsRunOnTheMainThread)

@@ -248,8 +248,7 @@ void DX12RenderContext::CreatePasses()
     pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
     auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
-                                     GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0),
-                                     pParticlePass->GetRenderTarget(1));
+                                     GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
     m_mPasses["Voxel"] = pVoxelPass;
 
     pVertex = compile("Debug.vs", ShaderType::Vertex);

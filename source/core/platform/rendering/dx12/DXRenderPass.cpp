@@ -29,6 +29,8 @@ dx::Format ToDxFormat(PassFormat format)
         return dx::Format::R32Float;
     case PassFormat::D32Float:
         return dx::Format::D32Float;
+    case PassFormat::R32G32Float:
+        return dx::Format::R32G32Float;
     case PassFormat::Unknown:
         break;
     }

@@ -44,7 +44,7 @@ TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
     };
     const Expected table[] = {
         {"Particles", {"Camera Data", "Particle Mapper"}},
-        {"Voxel", {"Camera Data", "AABB Data", "Voxel Data Mapper", "Particles 0 0", "Particles 1 0", "Unbounded Resource 0"}},
+        {"Voxel", {"Camera Data", "AABB Data", "Voxel Data Mapper", "Particles 0 0", "Unbounded Resource 0"}},
         {"Debug Renderer", {"Camera Data", "Debug Lines"}},
         {"UI Renderer", {"Camera Data", "Sprite Data", "Unbounded Resource 0"}},
         {"Post Processing", {"Camera Data", "Voxel 0 1", "UI Renderer 0 0", "Debug Renderer 0 0"}},
@@ -58,10 +58,10 @@ TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
                 << expected.m_pPass << ": " << expected.m_vNames[index];
         EXPECT_NE(pPass->GetPipelineState(), nullptr) << expected.m_pPass;
     }
-    // The voxel pass's slots in the shared model heap: both copies of the volume, then the two
-    // particle targets, from slot 0 on, where its unbounded table starts.
+    // The voxel pass's slots in the shared model heap: both copies of the volume, then the particle
+    // target, from slot 0 on, where its unbounded table starts.
     auto* pVoxel = static_cast<DXRenderPass*>(pContext->GetPass("Voxel"));
-    EXPECT_EQ(pVoxel->GetAllocatedSlots(), (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(pVoxel->GetAllocatedSlots(), (std::vector<uint32_t>{0, 1, 2}));
 }
 
 // A pass that stops having something to draw clears its targets once, still hands them back to
@@ -94,7 +94,7 @@ TEST(RenderPasses, ResizeResizesScreenSizedTargets)
     EXPECT_EQ(pContext->GetPass("Voxel")->GetSize(), glm::uvec2(scene::kWidth / 2, scene::kHeight / 2));
     ASSERT_TRUE(pContext->Resize(200, 100));
     EXPECT_EQ(pContext->GetPass("Voxel")->GetRenderTarget(0)->GetWidth(), 100u);
-    EXPECT_EQ(pContext->GetPass("Particles")->GetRenderTarget(1)->GetHeight(), 50u);
+    EXPECT_EQ(pContext->GetPass("Particles")->GetRenderTarget(0)->GetHeight(), 50u);
     EXPECT_EQ(pContext->GetPass("UI Renderer")->GetRenderTarget(0)->GetWidth(), 200u);
     // The voxel pass keeps a word a pixel of the new image, not of the old one: its shader indexes
     // them by pixel.

@@ -11,8 +11,9 @@ ParticlePass::ParticlePass(DX12RenderContext* pContext, Shader* pVertexShader, S
 {
     RenderPassDesc desc;
     desc.m_sName = "Particles";
-    desc.m_vTargetFormats = {PassFormat::R8G8B8A8Unorm, PassFormat::R32Float};
-    desc.m_uiRenderViewCount = 2;
+    // The distance and the packed colour of the nearest particle, which the voxel pass reads together.
+    desc.m_vTargetFormats = {PassFormat::R32G32Float};
+    desc.m_uiRenderViewCount = 1;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
     desc.m_vBuffers = {pCameraData};

@@ -1,6 +1,6 @@
 #pragma once
-// "Particles": one small box (24 vertices) per particle of the particle buffer, into a colour
-// target and a distance target that the voxel pass composites.
+// "Particles": one small box (24 vertices) per particle of the particle buffer, into one target of
+// the nearest particle's distance and colour that the voxel pass composites.
 #include "core/platform/rendering/dx12/DXRenderPass.h"
 
 class ParticlePass final : public DXRenderPass

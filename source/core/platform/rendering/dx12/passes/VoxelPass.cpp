@@ -10,13 +10,13 @@
 
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
                      DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
-                     DXView* pParticleColor, DXView* pParticleDistance)
+                     DXView* pParticles)
     : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr)
 {
     BufferDesc bricks;
     bricks.m_Kind = BufferKind::Structured;
     // Bound as an unordered-access root descriptor: the shader-resource registers after the
-    // particle targets belong to the unbounded table.
+    // particle target belong to the unbounded table.
     bricks.m_Usage = BufferUsage::ReadWrite;
     bricks.m_sName = "Brick Occupancy";
     m_pBrickData = new DXBuffer(pContext, bricks);
@@ -35,7 +35,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_vBuffers = {pCameraData, pModelData};
     desc.m_vTrailingBuffers = {m_pBrickData, m_pNearestHits};
     desc.m_vStructuredBuffers = {pColorVolume};
-    desc.m_vInputViews = {pParticleColor, pParticleDistance};
+    desc.m_vInputViews = {pParticles};
     desc.m_vSamplers = {pPointSampler};
     desc.m_uiVerticesPerInstance = 14;
     desc.m_uiInstanceCount = 0;

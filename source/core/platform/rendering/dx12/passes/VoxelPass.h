@@ -1,6 +1,6 @@
 #pragma once
 // "Voxel": one box (a 14-vertex strip) per voxel-model record, shaded by marching the colour volume
-// inside it and compositing the particle targets. Two frames: it draws into frame 0 while the frame
+// inside it and compositing the particle target. Two frames: it draws into frame 0 while the frame
 // sequence copies the finished image into frame 1 for the screen. It keeps the brick occupancy of
 // the colour volume that its walks step through, and the nearest depth written so far at each
 // pixel of the image being drawn, by which a fragment behind a nearer box's skips its shadow walk.
@@ -11,8 +11,7 @@ class VoxelPass final : public DXRenderPass
 {
 public:
     VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
-              DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticleColor,
-              DXView* pParticleDistance);
+              DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles);
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
