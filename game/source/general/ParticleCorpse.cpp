@@ -28,9 +28,7 @@ void ParticleCorpse::SetBurst(const glm::vec3& minVelocity, const glm::vec3& max
 
 void ParticleCorpse::Awake()
 {
-    VoxRenderer* pRenderer = FindComponent<VoxRenderer>();
-    if (!pRenderer)
-        pRenderer = AddComponent<VoxRenderer>();
+    VoxRenderer* pRenderer = FindOrAddComponent<VoxRenderer>();
     if (pRenderer)
         pRenderer->SetFile(m_sVoxModelFile);
     SetUpBurst(pRenderer);
@@ -38,9 +36,7 @@ void ParticleCorpse::Awake()
 
 void ParticleCorpse::SetUpBurst(VoxRenderer* pRenderer)
 {
-    ParticleSystem* pSystem = FindComponent<ParticleSystem>();
-    if (!pSystem)
-        pSystem = AddComponent<ParticleSystem>();
+    ParticleSystem* pSystem = FindOrAddComponent<ParticleSystem>();
     if (m_bSetUp)
         return;
     m_bSetUp = true;

@@ -25,13 +25,13 @@ Humanoid::Humanoid(World* pWorld) : Entity(pWorld) {}
 
 void Humanoid::Awake()
 {
-    m_pPhysicsBody = TakeOrAddComponent<PhysicsBody>();
-    m_pBoxCollider = TakeOrAddComponent<BoxCollider>();
-    m_pVoxRenderer = TakeOrAddComponent<VoxRenderer>();
-    m_pVoxAnimator = TakeOrAddComponent<VoxAnimator>();
-    m_pAudioSource = TakeOrAddComponent<AudioSource>();
-    m_pAudioPlaylist = TakeOrAddComponent<AudioPlaylist>();
-    m_pFlashBehavior = TakeOrAddComponent<FlashBehavior>();
+    m_pPhysicsBody = FindOrAddComponent<PhysicsBody>();
+    m_pBoxCollider = FindOrAddComponent<BoxCollider>();
+    m_pVoxRenderer = FindOrAddComponent<VoxRenderer>();
+    m_pVoxAnimator = FindOrAddComponent<VoxAnimator>();
+    m_pAudioSource = FindOrAddComponent<AudioSource>();
+    m_pAudioPlaylist = FindOrAddComponent<AudioPlaylist>();
+    m_pFlashBehavior = FindOrAddComponent<FlashBehavior>();
 }
 
 void Humanoid::Tick(float deltaSeconds)

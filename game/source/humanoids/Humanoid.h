@@ -75,15 +75,6 @@ protected:
     // A particle corpse of the character's model where the character stands, added to the world; its
     // burst is the caller's to set.
     ParticleCorpse* SpawnCorpse();
-    // Also takes a component added earlier in the same frame, which is still pending: adding a second
-    // one would be refused.
-    template <typename T>
-    T* TakeOrAddComponent()
-    {
-        if (T* pComponent = FindComponent<T>())
-            return pComponent;
-        return AddComponent<T>();
-    }
 
     glm::vec3 m_vLastHitDirection{0.0f};
     glm::vec3 m_vMinParticleForce{5.0f, 1.0f, 5.0f};

@@ -135,15 +135,14 @@ void Player::FindMarkers()
 
 void Player::SetupComponents()
 {
-    m_pInputHandler = TakeOrAddComponent<InputHandler>();
-    m_pWeapon = TakeOrAddComponent<Weapon>();
-    auto* pRenderer = TakeOrAddComponent<VoxRenderer>();
-    if (pRenderer && pRenderer->GetModelFrame() && m_pBoxCollider)
+    m_pInputHandler = FindOrAddComponent<InputHandler>();
+    m_pWeapon = FindOrAddComponent<Weapon>();
+    // The renderer and the animator are the base's, taken in its Awake.
+    if (m_pVoxRenderer && m_pVoxRenderer->GetModelFrame() && m_pBoxCollider)
     {
-        const glm::vec3 size = pRenderer->GetModelFrame()->m_vSize;
+        const glm::vec3 size = m_pVoxRenderer->GetModelFrame()->m_vSize;
         m_pBoxCollider->SetSize(&size);
     }
-    TakeOrAddComponent<VoxAnimator>();
 }
 
 void Player::ForceTunedValues()

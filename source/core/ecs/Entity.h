@@ -91,6 +91,16 @@ public:
         return static_cast<T*>(AddComponent(new T(this)));
     }
 
+    // Also takes a component added earlier in the same frame, which is still pending: adding a second
+    // one would be refused.
+    template <typename T>
+    T* FindOrAddComponent()
+    {
+        if (T* pComponent = FindComponent<T>())
+            return pComponent;
+        return AddComponent<T>();
+    }
+
     void UpdateComponents();
 
     // Refuses the entity itself; a descendant as new parent is first lifted to this entity's place.
