@@ -5,6 +5,7 @@
 #include "standins/input/Keyboard.h"
 #include "standins/input/Mouse.h"
 #include "standins/win32/Messages.h"
+#include "standins/win32/Window.h"
 
 namespace input
 {
@@ -16,9 +17,14 @@ bool IsPadIndex(int32_t padIndex) { return padIndex >= 0 && padIndex < GamePad::
 ScriptedInput::ScriptedInput(win32::HWND window) : m_pWindow(window), m_pPreviousSource(GamePad::GetSource())
 {
     GamePad::SetSource(this);
+    win32::SetInputScripted(m_pWindow, true);
 }
 
-ScriptedInput::~ScriptedInput() { GamePad::SetSource(m_pPreviousSource); }
+ScriptedInput::~ScriptedInput()
+{
+    win32::SetInputScripted(m_pWindow, false);
+    GamePad::SetSource(m_pPreviousSource);
+}
 
 void ScriptedInput::Send(win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam)
 {

@@ -206,8 +206,11 @@ void PostWindowEvent(HWND hwnd, const SDL_WindowEvent& event)
         PostClientSize(hwnd, SIZE_RESTORED);
         break;
     case SDL_WINDOWEVENT_EXPOSED: PostMessage(hwnd, WM_PAINT, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(hwnd, WM_ACTIVATEAPP, 1, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(hwnd, WM_ACTIVATEAPP, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (!hwnd->m_bInputScripted)
+            PostMessage(hwnd, WM_ACTIVATEAPP, event.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0, 0);
+        break;
     case SDL_WINDOWEVENT_ENTER: PostMessage(hwnd, WM_MOUSEHOVER, 0, 0); break;
     case SDL_WINDOWEVENT_CLOSE: PostMessage(hwnd, WM_CLOSE, 0, 0); break;
     default: break;

@@ -191,6 +191,12 @@ bool DestroyWindow(HWND hwnd)
 
 bool IsWindow(HWND hwnd) { return IsLive(hwnd); }
 
+void SetInputScripted(HWND hwnd, bool bScripted)
+{
+    if (IsLive(hwnd))
+        hwnd->m_bInputScripted = bScripted;
+}
+
 bool AdjustWindowRect(RECT&, uint32_t, bool) { return true; }
 
 bool ShowWindow(HWND hwnd, int32_t showCommand)

@@ -70,4 +70,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The desktop window behind a record, for the graphics layer's swap chain; null when headless.
 SDL_Window* GetDesktopWindowOf(HWND hwnd);
+
+// While a window's input is scripted, the desktop's focus changes are not passed on to it: on a shared
+// display they come from other programs' windows, and the release of every key that a change of focus
+// means would undo the keys the script holds. Does nothing for a window that is gone.
+void SetInputScripted(HWND hwnd, bool bScripted);
 } // namespace win32

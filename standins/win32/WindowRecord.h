@@ -20,6 +20,7 @@ struct WindowRecord
     bool m_bMinimized = false;
     bool m_bMaximized = false;
     bool m_bTopMost = false;
+    bool m_bInputScripted = false;
     SDL_Window* m_pDesktopWindow = nullptr;
 };
 

@@ -12,9 +12,7 @@ ComboSliderUI::ComboSliderUI(World* pWorld) : Entity(pWorld)
 
 void ComboSliderUI::Awake()
 {
-    m_pSlider = GetComponent<UISlider>();
-    if (!m_pSlider)
-        m_pSlider = AddComponent<UISlider>();
+    m_pSlider = FindOrAddComponent<UISlider>();
     if (m_pSlider)
         m_pSlider->SetValue(0.0f);
 }

@@ -12,9 +12,7 @@ ComboUI::ComboUI(World* pWorld) : Entity(pWorld)
 
 void ComboUI::Awake()
 {
-    m_pText = GetComponent<TextRenderer>();
-    if (!m_pText)
-        m_pText = AddComponent<TextRenderer>();
+    m_pText = FindOrAddComponent<TextRenderer>();
     if (!m_pText)
         return;
     m_pText->m_uiAlignment = RA_CENTERED;

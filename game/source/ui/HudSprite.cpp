@@ -5,9 +5,7 @@
 
 SpriteRenderer* TakeHudSprite(Entity& entity)
 {
-    auto* pSprite = entity.GetComponent<SpriteRenderer>();
-    if (!pSprite)
-        pSprite = entity.AddComponent<SpriteRenderer>();
+    auto* pSprite = entity.FindOrAddComponent<SpriteRenderer>();
     if (!pSprite)
         return nullptr;
     pSprite->m_uiAlignment = RA_CENTERED;

@@ -234,3 +234,20 @@ TEST_F(DesktopEventsTest, TheExtraButtonsAndTheWheelCarryTheirDetailInTheHighWor
         EXPECT_TRUE(bFound) << testCase.m_uiMessage;
     }
 }
+
+TEST_F(DesktopEventsTest, AWindowWhoseInputIsScriptedHearsNoFocusChangeUntilTheScriptEnds)
+{
+    const auto CountActivations = [this](SDL_WindowEventID id) {
+        SDL_Event event = WindowEvent(id);
+        EXPECT_EQ(SDL_PushEvent(&event), 1);
+        int iCount = 0;
+        for (const MSG& message : Drain())
+            iCount += message.message == WM_ACTIVATEAPP ? 1 : 0;
+        return iCount;
+    };
+    SetInputScripted(m_Window, true);
+    EXPECT_EQ(CountActivations(SDL_WINDOWEVENT_FOCUS_LOST), 0);
+    EXPECT_EQ(CountActivations(SDL_WINDOWEVENT_FOCUS_GAINED), 0);
+    SetInputScripted(m_Window, false);
+    EXPECT_GE(CountActivations(SDL_WINDOWEVENT_FOCUS_LOST), 1);
+}
