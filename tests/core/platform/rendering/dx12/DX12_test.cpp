@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/application/Application.h"
 #include "core/platform/rendering/TextureGpuBinding.h"
@@ -87,6 +88,26 @@ TEST_F(DX12Fixture, UploadReusesItsBlockUntilTheSizeChanges)
     EXPECT_EQ(pBuffer->GetGpuAddress(), first) << "the page went back to the free queue and is reused";
     EXPECT_EQ(pBuffer->GetUploadBuffer().GetPageCount(), 1u);
     EXPECT_EQ(std::memcmp(pBuffer->GetCpuAddress(), &sprites[0], sizeof(SpriteRecord)), 0);
+}
+
+TEST_F(DX12Fixture, ABlockLargerThanAPageGetsAPageOfItsOwnWhichSmallerBlocksReuse)
+{
+    DXBuffer* pBuffer = m_pContext->GetBuffer("Sprite Data");
+    const size_t count = DXUploadBuffer::kPageSize / sizeof(uint32_t) + 1000;
+    std::vector<uint32_t> vWords(count);
+    for (size_t index = 0; index < count; ++index)
+        vWords[index] = static_cast<uint32_t>(index);
+    pBuffer->Reset();
+    pBuffer->SetData(vWords.data(), sizeof(uint32_t), static_cast<uint32_t>(count));
+    pBuffer->Upload();
+    ASSERT_NE(pBuffer->GetGpuAddress(), 0u);
+    EXPECT_EQ(std::memcmp(pBuffer->GetCpuAddress(), vWords.data(), count * sizeof(uint32_t)), 0);
+    EXPECT_EQ(pBuffer->GetUploadBuffer().GetPageCount(), 1u);
+
+    pBuffer->Reset();
+    pBuffer->SetData(vWords.data(), sizeof(uint32_t), 16);
+    pBuffer->Upload();
+    EXPECT_EQ(pBuffer->GetUploadBuffer().GetPageCount(), 1u) << "the large page holds the small block too";
 }
 
 TEST_F(DX12Fixture, TextureSlotsRunOutAndAreReusedLowestFirst)

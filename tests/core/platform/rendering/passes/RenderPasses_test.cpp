@@ -103,5 +103,10 @@ TEST(RenderPasses, ResizeResizesScreenSizedTargets)
     EXPECT_GE(nearestHits, 100u * 50u);
     EXPECT_LT(nearestHits, 2u * 100u * 50u);
     EXPECT_TRUE(pContext->Present());
+
+    // A store of more words than an upload page holds (a large window) gets a page of its own.
+    ASSERT_TRUE(pContext->Resize(7680, 4320));
+    EXPECT_GE(static_cast<VoxelPass*>(pContext->GetPass("Voxel"))->GetNearestHits()->GetInstanceCount(), 3840u * 2160u);
+    EXPECT_TRUE(pContext->Present());
 }
 } // namespace

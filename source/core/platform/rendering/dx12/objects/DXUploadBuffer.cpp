@@ -1,6 +1,6 @@
 #include "core/platform/rendering/dx12/objects/DXUploadBuffer.h"
 
-#include <new>
+#include <algorithm>
 
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/DXHelper.h"
@@ -15,34 +15,31 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment)
 
 DXUploadBuffer::Allocation DXUploadBuffer::Allocate(uint64_t uiSize, uint64_t uiAlignment)
 {
-    if (uiSize > kPageSize)
-        throw std::bad_alloc();
     if (!m_pCurrentPage || AlignUp(m_pCurrentPage->m_uiOffset, uiAlignment) + uiSize > m_pCurrentPage->m_uiSize)
-        m_pCurrentPage = RequestPage();
+        m_pCurrentPage = RequestPageFor(uiSize);
     const uint64_t start = AlignUp(m_pCurrentPage->m_uiOffset, uiAlignment);
     m_pCurrentPage->m_uiOffset = start + uiSize;
     return {m_pCurrentPage->m_pCpu + start, m_pCurrentPage->m_Gpu + start};
 }
 
-std::shared_ptr<DXUploadBuffer::Page> DXUploadBuffer::RequestPage()
+std::shared_ptr<DXUploadBuffer::Page> DXUploadBuffer::RequestPage() { return RequestPageFor(kPageSize); }
+
+std::shared_ptr<DXUploadBuffer::Page> DXUploadBuffer::RequestPageFor(uint64_t uiSize)
 {
-    if (!m_FreePages.empty())
+    const auto free = std::find_if(m_FreePages.begin(), m_FreePages.end(),
+                                   [uiSize](const std::shared_ptr<Page>& pPage) { return pPage->m_uiSize >= uiSize; });
+    if (free != m_FreePages.end())
     {
-        std::shared_ptr<Page> pPage = m_FreePages.front();
-        m_FreePages.pop_front();
+        std::shared_ptr<Page> pPage = *free;
+        m_FreePages.erase(free);
         return pPage;
     }
     auto pPage = std::make_shared<Page>();
-    dx::HeapProperties heap;
-    heap.m_Type = dx::HeapType::Upload;
-    dx::ResourceDesc desc = dx::ResourceDesc::Buffer(kPageSize);
-    CheckHResult(m_pContext->GetDevice()->CreateCommittedResource(heap, desc, dx::kStateGenericRead, nullptr,
-                                                                  pPage->m_pResource.ReleaseAndGetAddressOf()));
-    pPage->m_Gpu = pPage->m_pResource->GetGPUVirtualAddress();
+    pPage->m_uiSize = std::max(uiSize, kPageSize);
     void* pMapped = nullptr;
-    CheckHResult(pPage->m_pResource->Map(0, &pMapped));
+    pPage->m_pResource = CreateMappedUploadBuffer(m_pContext->GetDevice(), pPage->m_uiSize, &pMapped);
+    pPage->m_Gpu = pPage->m_pResource->GetGPUVirtualAddress();
     pPage->m_pCpu = static_cast<uint8_t*>(pMapped);
-    pPage->m_uiSize = kPageSize;
     m_AllPages.push_back(pPage);
     return pPage;
 }

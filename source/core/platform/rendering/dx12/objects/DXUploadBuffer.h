@@ -30,7 +30,8 @@ public:
     explicit DXUploadBuffer(DX12RenderContext* pContext) : m_pContext(pContext) {}
     virtual ~DXUploadBuffer() = default;
 
-    // Throws std::bad_alloc for a block larger than a page.
+    // A block larger than a page gets a page of its own size, such as the voxel pass's per-pixel store
+    // of a large window.
     Allocation Allocate(uint64_t uiSize, uint64_t uiAlignment);
     std::shared_ptr<Page> RequestPage();
     // Returns every page to the free queue, empty.
@@ -38,6 +39,9 @@ public:
     size_t GetPageCount() const { return m_AllPages.size(); }
 
 private:
+    // The first free page that holds the size, else a new one of at least a page's size.
+    std::shared_ptr<Page> RequestPageFor(uint64_t uiSize);
+
     DX12RenderContext* m_pContext;
     std::deque<std::shared_ptr<Page>> m_AllPages;
     std::deque<std::shared_ptr<Page>> m_FreePages;
