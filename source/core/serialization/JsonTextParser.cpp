@@ -250,7 +250,14 @@ public:
     size_t Tell() const { return static_cast<size_t>(m_pRead - m_pBegin); }
 
     Ch* PutBegin() { return m_pWrite = m_pRead; }
-    void Put(Ch c) { *m_pWrite++ = c; }
+    // Every decoded byte follows a read that moved past it; a text cut inside a character makes the
+    // reader's encoding check put the missing bytes it saw as NULs at the end, which are dropped so
+    // that nothing is written past the text.
+    void Put(Ch c)
+    {
+        if (m_pWrite < m_pRead)
+            *m_pWrite++ = c;
+    }
     void Flush() {}
     size_t PutEnd(Ch* pBegin) { return static_cast<size_t>(m_pWrite - pBegin); }
 

@@ -103,6 +103,8 @@ TEST_F(JsonText, MalformedTextsAreRefusedWithTheirReason)
         {"[0, 1.8e308]", "Failed to parse JSON in T: Number too big to be stored in double. (offset 4)"},
         {"[" + TinyNumber(2) + "e400]", "Failed to parse JSON in T: Number too big to be stored in double. (offset 1)"},
         {"[\"a\xC3\"]", "Failed to parse JSON in T: Invalid encoding in string. (offset 3)"},
+        // Cut inside a character, longer than a string holds in place: the decoding must stay inside.
+        {"{\"name\": \"aaaaaaaaaaaaaaaa\xF0", "Failed to parse JSON in T: Invalid encoding in string. (offset 26)"},
         {"{\"\xFFKey\": 1}", "Failed to parse JSON in T: Invalid encoding in string. (offset 2)"},
         {"[\"\xED\xA0\x80\"]", "Failed to parse JSON in T: Invalid encoding in string. (offset 2)"},
         {"{}\0{\"more\": 1}"s, "Failed to parse JSON in T: The document does not end where the text ends. (offset 2)"},
