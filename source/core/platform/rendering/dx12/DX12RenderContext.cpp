@@ -247,7 +247,9 @@ void DX12RenderContext::CreatePasses()
     const bool bShadows = !m_pSettings || m_pSettings->IsShadowsEnabled();
     pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
+    Shader* pNoParticles =
+        compile(bShadows ? "VoxelRenderer.NoParticles.ps" : "VoxelRenderer.ShadowLess.NoParticles.ps", ShaderType::Pixel);
+    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pNoParticles, bShadows, pPoint, pColorVolume, pCameraData,
                                      GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
     m_mPasses["Voxel"] = pVoxelPass;
 
