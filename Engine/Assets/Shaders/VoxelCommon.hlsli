@@ -255,7 +255,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
 bool InShadow(float3 surface)
 {
     // The walk keeps to the box of solid cells, which lies inside the volume: no bound of its own.
-    float3 direction = -normalize(g_LightDirection.xyz);
+    float3 direction = -g_LightDirection.xyz;
     int3 cell;
     float t;
     float3 normal;
@@ -305,7 +305,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
                        asuint(depth), nearest);
         bHidden = asuint(depth) > nearest;
     }
-    float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
+    float light = saturate(dot(normal, -g_LightDirection.xyz));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.
     if (bShadows && light > 0.0 && !bParticle)
