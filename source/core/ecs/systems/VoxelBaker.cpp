@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/Logger.h"
 #include "core/ecs/ComponentActivity.h"
 #include "core/ecs/Entity.h"
 #include "core/ecs/Transform.h"
@@ -64,6 +66,27 @@ uint32_t* VoxelBaker::GetColorCells() const
 void VoxelBaker::MarkVolumeChanged(const glm::ivec3& cell)
 {
     m_pRenderContext->MarkColorCellChanged(glm::uvec3(cell));
+}
+
+bool VoxelBaker::IsBakeableScale(const VoxRenderer& renderer, const glm::vec3& scale, uint32_t uiGridCells) const
+{
+    // Each voxel is copied once per started unit of scale on each axis. A scale read from a file can
+    // ask for more copies than the grid has cells (or for none that a count can hold): such a model
+    // stays unbaked instead of reserving and walking them. A frame without visible voxels counts as
+    // one, so that its copy counts too are bounded before they become integers.
+    const glm::dvec3 copies = glm::ceil(glm::abs(glm::dvec3(scale)));
+    const double dVoxels = std::max(static_cast<double>(renderer.GetModelFrame()->m_uiVisibleCount), 1.0);
+    const double dCells = dVoxels * copies.x * copies.y * copies.z;
+    if (dCells <= static_cast<double>(uiGridCells))
+        return true;
+    World* pWorld = m_pRenderSystem->GetWorld();
+    if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
+        pServices->GetLogger().Log(kLogError, "Render",
+                                   "Voxel model of entity " + std::to_string(renderer.GetOwner()->GetId()) +
+                                       " left unbaked: its scale (" + std::to_string(scale.x) + ", " +
+                                       std::to_string(scale.y) + ", " + std::to_string(scale.z) +
+                                       ") copies its voxels into more cells than the voxel grid has");
+    return false;
 }
 
 bool VoxelBaker::IsQuitting() const
@@ -133,9 +156,11 @@ const std::vector<uint32_t>* VoxelBaker::Bake(VoxRenderer* pRenderer, VoxelBakeS
     else if (limit != 0)
         r = SnapRotation(e, static_cast<float>(limit), static_cast<float>(limit) / 2.0f + 90.0f, offset);
 
+    VoxelGrid& grid = m_pPhysicsSystem->GetGrid();
+    if (!IsBakeableScale(*pRenderer, s, grid.GetCellCount()))
+        return nullptr;
     const glm::ivec3 copies(glm::ceil(glm::abs(s)));
     const glm::vec3 half = -pFrame->m_vSize / 2.0f;
-    VoxelGrid& grid = m_pPhysicsSystem->GetGrid();
     const glm::vec3 origin = grid.m_vOrigin;
     const float inverse = grid.GetInverseVoxelSize();
     glm::vec3 base;

@@ -206,3 +206,27 @@ TEST_F(VoxelBakerTest, UnbakingFollowsTheGridWhenItsWindowMoved)
     EXPECT_EQ(Cell(5, 3, 7), 0u);
 }
 } // namespace
+
+TEST_F(VoxelBakerTest, AScaleCopyingVoxelsIntoMoreCellsThanTheGridHasLeavesTheModelUnbaked)
+{
+    // The grid has 16 x 8 x 16 = 2048 cells.
+    const glm::vec3 refused[] = {{1.0e6f, 1.0f, 1.0f}, {13.0f, 13.0f, 13.0f}, {1.0e30f, 1.0e30f, 1.0e30f}};
+    for (const glm::vec3& scale : refused)
+    {
+        VoxRenderer* pRenderer = AddRenderer("One.vox", {8.0f, 4.0f, 8.0f});
+        pRenderer->GetTransform()->SetScale(scale, false);
+        const size_t uiEntries = m_Application.GetLogger().GetEntries().size();
+        RenderStep();
+        EXPECT_TRUE(NonEmptyCells().empty()) << scale.x;
+        EXPECT_TRUE(pRenderer->m_BakeState.m_vCells.empty()) << scale.x;
+        const auto& vEntries = m_Application.GetLogger().GetEntries();
+        ASSERT_GT(vEntries.size(), uiEntries) << scale.x;
+        EXPECT_EQ(vEntries.back()->m_sCategory, "Render");
+        pRenderer->GetOwner()->Destroy();
+        RenderStep();
+    }
+    VoxRenderer* pRenderer = AddRenderer("One.vox", {8.0f, 4.0f, 8.0f});
+    pRenderer->GetTransform()->SetScale({12.0f, 12.0f, 12.0f}, false);
+    RenderStep();
+    EXPECT_FALSE(NonEmptyCells().empty()) << "1728 copies fit the grid";
+}
