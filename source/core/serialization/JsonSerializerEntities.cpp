@@ -403,12 +403,22 @@ void JsonSerializer::ResolveReferences(World* pWorld)
         return;
     std::vector<PendingReference> vRecords;
     vRecords.swap(pWorld->GetPendingReferences());
+    // One index for all records: a search of the entity list for each would grow with the records
+    // times the entities. The first entity of an id is kept, the one the world's search finds.
+    std::unordered_map<uint64_t, Entity*> entitiesById;
+    entitiesById.reserve(pWorld->GetEntities().size());
+    for (Entity* pEntity : pWorld->GetEntities())
+        entitiesById.emplace(pEntity->GetId(), pEntity);
+    const auto findEntity = [&entitiesById](uint64_t uiId) -> Entity* {
+        const auto found = entitiesById.find(uiId);
+        return found == entitiesById.end() ? nullptr : found->second;
+    };
     for (const PendingReference& record : vRecords)
     {
         if (record.m_uiEntityID == PendingReference::kNoEntity)
             continue;
-        Entity* pTarget = pWorld->FindEntity(record.m_uiEntityID);
-        Entity* pHolderEntity = pWorld->FindEntity(record.m_uiHolderEntityID);
+        Entity* pTarget = findEntity(record.m_uiEntityID);
+        Entity* pHolderEntity = findEntity(record.m_uiHolderEntityID);
         if (!pTarget || !pHolderEntity)
             continue;
         // A component holder is found again by its class on its owner; when the owner has none any
