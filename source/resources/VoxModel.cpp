@@ -162,6 +162,8 @@ private:
         const auto isValidAxis = [](int32_t axis) { return axis >= 1 && axis <= VoxModel::MAX_AXIS; };
         if (!isValidAxis(x) || !isValidAxis(y) || !isValidAxis(z))
             return "The size chunk holds a size outside 1 to 256";
+        if (content.m_vFrames.size() == VoxModel::MAX_FRAMES)
+            return "The file holds more than 65536 models";
         VoxModelFrame& frame = content.m_vFrames.emplace_back();
         frame.m_vSize = glm::vec3(static_cast<float>(x), static_cast<float>(z), static_cast<float>(y));
         content.m_vBoxes.push_back({static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z), false});

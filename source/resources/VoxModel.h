@@ -22,6 +22,8 @@ public:
     static constexpr int32_t VERSION = 150;
     // The format's coordinates are bytes: no model is larger than this on any axis.
     static constexpr int32_t MAX_AXIS = 256;
+    // Far above any animation; a file of nothing but size chunks cannot make millions of frames.
+    static constexpr size_t MAX_FRAMES = 65536;
     // Larger files are refused before anything is allocated for them.
     static constexpr int64_t MAX_FILE_BYTES = 256ll * 1024 * 1024;
     // A side file names a few sounds; only this much of one is read.

@@ -307,6 +307,18 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoModel", VoxFile(Chunk("PACK", {0, 0, 0, 0})), "The file holds no model"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.m_pName); });
 
+TEST_F(VoxModelTest, MoreModelsThanTheFrameLimitFailToLoad)
+{
+    Bytes children;
+    for (size_t index = 0; index <= VoxModel::MAX_FRAMES; ++index)
+        AppendBytes(children, SizeChunk(1, 1, 1));
+    VoxModel* pModel = LoadModel(VoxFile(children));
+
+    EXPECT_FALSE(pModel->IsLoaded());
+    EXPECT_TRUE(pModel->GetFrames().empty());
+    EXPECT_EQ(m_sPrinted, "[Error] MV_VoxelModel :: The file holds more than 65536 models\n");
+}
+
 TEST_F(VoxModelTest, MissingFileIsAFailedOpen)
 {
     ::testing::internal::CaptureStdout();
