@@ -1,5 +1,6 @@
 #include "standins/audio/OggDecoder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -26,6 +27,11 @@ Result OggDecoder::DecodeFile(const std::string& path, DecodedPcm& out)
     return DecodeMemory(bytes.data(), bytes.size(), out);
 }
 
+uint64_t OggDecoder::MaxDecodedSamples(uint32_t sampleRate, uint32_t channels)
+{
+    return std::min(uint64_t(sampleRate) * MAX_SECONDS * channels, MAX_DECODED_SAMPLES);
+}
+
 Result OggDecoder::DecodeMemory(const uint8_t* pData, size_t size, DecodedPcm& out)
 {
     if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
@@ -44,7 +50,7 @@ Result OggDecoder::DecodeMemory(const uint8_t* pData, size_t size, DecodedPcm& o
     }
 
     const uint32_t channels = static_cast<uint32_t>(info.channels);
-    const uint64_t maxFrames = uint64_t(info.sample_rate) * MAX_SECONDS;
+    const uint64_t maxSamples = MaxDecodedSamples(info.sample_rate, channels);
 
     // The buffer grows with the samples actually decoded: the length the stream declares is only a
     // claim, and a few kilobytes of damaged file may claim half an hour.
@@ -60,13 +66,15 @@ Result OggDecoder::DecodeMemory(const uint8_t* pData, size_t size, DecodedPcm& o
                                                                          static_cast<int>(chunk.size()));
             if (frames <= 0)
                 break;
-            if (samples.size() / channels + uint64_t(frames) > maxFrames)
+            if (samples.size() + uint64_t(frames) * channels > maxSamples)
             {
                 result = RESULT_TOO_LARGE;
                 break;
             }
             samples.insert(samples.end(), chunk.begin(), chunk.begin() + ptrdiff_t(frames) * channels);
         }
+        // The sound keeps its buffer as long as it lives: without the room the growth left.
+        samples.shrink_to_fit();
     }
     catch (const std::bad_alloc&)
     {

@@ -310,6 +310,22 @@ TEST_F(MixerTest, SoundAtHalfTheOutputRateIsStretchedAndPositionsCountTheSoundsO
     EXPECT_FALSE(bPlaying);
 }
 
+TEST(OggDecoderTest, TheDecodedLengthIsHalfAnHourAtTheFilesRateWithinOneBudgetForEveryRate)
+{
+    struct Case
+    {
+        uint32_t m_uiRate;
+        uint32_t m_uiChannels;
+        uint64_t m_uiSamples;
+    };
+    const uint64_t seconds = OggDecoder::MAX_SECONDS;
+    for (const Case& test : {Case{8000, 1, 8000 * seconds}, Case{44100, 2, 88200 * seconds},
+                             Case{48000, 2, 96000 * seconds}, Case{96000, 1, 96000 * seconds},
+                             Case{96000, 2, 96000 * seconds}, Case{192000, 2, 96000 * seconds}})
+        EXPECT_EQ(OggDecoder::MaxDecodedSamples(test.m_uiRate, test.m_uiChannels), test.m_uiSamples)
+            << test.m_uiRate << " Hz, " << test.m_uiChannels << " channels";
+}
+
 TEST(OggDecoderTest, DecodesTheFixtureWholeAndRejectsMissingDamagedAndForeignFiles)
 {
     // tone.ogg: 12000 frames of a 440 Hz sine at 8 kHz, mono; made with
