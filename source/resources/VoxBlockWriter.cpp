@@ -43,7 +43,9 @@ bool VoxBlockWriter::Write(const std::string& path, const glm::uvec3& dimensions
         return false;
     }
     m_uiBuffered = 0;
-    const bool bWritten = WriteContent(handle, dimensions);
+    // On the disk before it replaces the previous file: a crash after the rename must not leave a
+    // renamed file whose content was never written out.
+    const bool bWritten = WriteContent(handle, dimensions) && m_FileSystem.Flush(handle) == FSR_SUCCESS;
     const bool bClosed = m_FileSystem.Close(handle) == FSR_SUCCESS;
     if (bWritten && bClosed && m_FileSystem.Rename(temporaryPath.c_str(), path.c_str()))
         return true;

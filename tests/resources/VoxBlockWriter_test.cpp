@@ -38,6 +38,10 @@ TEST_F(VoxBlockWriterTest, WritesTheBlockByteForByteInBufferedPieces)
     EXPECT_EQ(GetU32(file, 52), 4u);
     EXPECT_EQ(GetU32(file, 56), 3u);
     EXPECT_EQ(m_FileSystem.GetWriteSizes(), (std::vector<uint64_t>{76 + 96, 1036}));
+    // Whole on the disk before it replaces the target.
+    ASSERT_EQ(m_FileSystem.GetFlushes().size(), 1u);
+    EXPECT_EQ(m_FileSystem.GetFlushes()[0].first, "Export.vox.tmp");
+    EXPECT_EQ(m_FileSystem.GetFlushes()[0].second.size(), file.size());
     EXPECT_FALSE(m_FileSystem.HasFile("Export.vox.tmp"));
     EXPECT_EQ(m_FileSystem.GetOpenCount(), 0u);
 }
