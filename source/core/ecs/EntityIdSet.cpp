@@ -15,8 +15,12 @@ EntityIdSet::EntityIdSet(size_t uiExpected) : m_vSlots(SlotCountFor(uiExpected),
 
 size_t EntityIdSet::FirstSlotOf(uint64_t uiId) const
 {
-    // Ids are mostly consecutive: the multiplication spreads them over the table's high bits.
-    return static_cast<size_t>((uiId * 0x9E3779B97F4A7C15ull) >> 32) & m_uiMask;
+    // Ids are mostly handed out in sequence: a run of consecutive ids takes neighbouring slots, so
+    // that a chunk's entities touch a few cache lines of the table per run instead of one each, and
+    // the runs are spread over the table by a multiplicative hash of the rest of the id.
+    constexpr unsigned kRunBits = 4;
+    const uint64_t uiRunHash = ((uiId >> kRunBits) * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<size_t>((uiRunHash << kRunBits) | (uiId & ((1u << kRunBits) - 1))) & m_uiMask;
 }
 
 bool EntityIdSet::Contains(uint64_t uiId) const
