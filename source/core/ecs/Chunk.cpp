@@ -8,12 +8,14 @@
 #include <tuple>
 
 #include "core/ecs/Entity.h"
+#include "core/ecs/EntityIdSet.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
 #include "core/ecs/components/VoxRenderer.h"
 #include "core/ecs/systems/chunk/ChunkSystem.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
+#include "core/serialization/JsonHelpers.h"
 #include "core/serialization/JsonSerializer.h"
 #include "core/threading/JobManager.h"
 #include "standins/profiler/Profiler.h"
@@ -35,17 +37,13 @@ bool HasStoredId(const rapidjson::Value& document, uint64_t& outId)
     return true;
 }
 
-// The ids of the entity and of all its descendants.
-void AddTreeIds(const Entity& root, std::unordered_set<uint64_t>& ids)
+// The ids of the entity and of all its descendants; a tree just read is no deeper than the reader's
+// nesting limit.
+void AddTreeIds(const Entity& entity, EntityIdSet& ids)
 {
-    std::vector<const Entity*> vStack{&root};
-    while (!vStack.empty())
-    {
-        const Entity* pEntity = vStack.back();
-        vStack.pop_back();
-        ids.insert(pEntity->GetId());
-        vStack.insert(vStack.end(), pEntity->GetChildren().begin(), pEntity->GetChildren().end());
-    }
+    ids.Insert(entity.GetId());
+    for (const Entity* pChild : entity.GetChildren())
+        AddTreeIds(*pChild, ids);
 }
 
 bool SameVoxel(const Voxel& a, const Voxel& b)
@@ -296,17 +294,19 @@ void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& roo
     // The ids in the world are gathered once and kept up to date, since a look-up in the world's
     // lists for every root would make loading a chunk quadratic in its entities.
     const rapidjson::SizeType uiCount = rootEntities.IsArray() ? rootEntities.Size() : 0;
-    std::unordered_set<uint64_t> ids;
-    ids.reserve(m_pWorld->GetEntities().size() + m_pWorld->GetPendingEntities().size() +
-                m_pWorld->GetEntitiesToDelete().size() + uiCount);
+    EntityIdSet ids(m_pWorld->GetEntities().size() + m_pWorld->GetPendingEntities().size() +
+                    m_pWorld->GetEntitiesToDelete().size() + uiCount);
     for (const std::vector<Entity*>* pList :
          {&m_pWorld->GetEntities(), &m_pWorld->GetPendingEntities(), &m_pWorld->GetEntitiesToDelete()})
     {
         for (const Entity* pEntity : *pList)
-            ids.insert(pEntity->GetId());
+            ids.Insert(pEntity->GetId());
     }
     for (rapidjson::SizeType i = 0; i < uiCount; ++i)
+    {
+        JsonHelpers::PrefetchNextTree(rootEntities, i);
         LoadEntity(serializer, rootEntities[i], ids);
+    }
     // Swapping in an empty document frees the stored text's storage with the old allocator.
     rapidjson::Document emptied;
     emptied.SetArray();
@@ -314,13 +314,13 @@ void Chunk::LoadEntities(JsonSerializer& serializer, const rapidjson::Value& roo
     m_bLoaded = true;
 }
 
-void Chunk::LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, std::unordered_set<uint64_t>& ids)
+void Chunk::LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, EntityIdSet& ids)
 {
     uint64_t uiStoredId = 0;
     const bool bHasId = HasStoredId(document, uiStoredId);
     // An entity the world still holds (persistent, shared with a loaded neighbour, or stored twice)
     // is not read again; it bakes again unless its voxels came back with this chunk.
-    if (bHasId && ids.count(uiStoredId) != 0)
+    if (bHasId && ids.Contains(uiStoredId))
     {
         if (Entity* pExisting = m_pWorld->FindEntityAll(uiStoredId))
         {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "core/ecs/systems/physics/ZeroPageAllocator.h"
 
 class Entity;
+class EntityIdSet;
 class JsonSerializer;
 class World;
 
@@ -141,7 +141,7 @@ public:
 
 private:
     void FillGround(const GroundImage* pImage);
-    void LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, std::unordered_set<uint64_t>& ids);
+    void LoadEntity(JsonSerializer& serializer, const rapidjson::Value& document, EntityIdSet& ids);
     // The chunk counts and size of the world's chunk layout: the chunk system's, or this chunk alone.
     glm::uvec2 ChunksAlong() const;
     bool IsSharedWithLoadedChunk(const Entity& entity) const;

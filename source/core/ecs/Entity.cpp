@@ -125,6 +125,11 @@ void Entity::RemoveComponent(Component* pComponent)
     m_vComponentsToRemove.push_back(pComponent);
 }
 
+bool Entity::IsOfExactClass(const Component& component, const std::type_info& type)
+{
+    return typeid(component) == type;
+}
+
 Component* Entity::GetComponentByType(const rttr::type& type) const
 {
     for (Component* pComponent : m_vComponents)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -159,12 +161,21 @@ private:
     // The raw flag, for reflection: IsEnabled takes the hierarchy argument.
     bool GetEnabledFlag() const { return m_bEnabled; }
 
+    static bool IsOfExactClass(const Component& component, const std::type_info& type);
+
     template <typename T>
     static T* FindIn(const std::vector<Component*>& vComponents)
     {
         for (Component* pComponent : vComponents)
         {
-            if (T* pFound = dynamic_cast<T*>(pComponent))
+            // A class nothing derives from is told by its exact type, which is much cheaper than the
+            // walk of the class tree a failing cast makes; loading looks up renderers on every entity.
+            if constexpr (std::is_final_v<T>)
+            {
+                if (pComponent && IsOfExactClass(*pComponent, typeid(T)))
+                    return static_cast<T*>(pComponent);
+            }
+            else if (T* pFound = dynamic_cast<T*>(pComponent))
                 return pFound;
         }
         return nullptr;

@@ -275,9 +275,11 @@ bool JsonSerializer::BuildWorld(World* pWorld, const WorldDocument& layout, uint
                                                    layout.GetMaxParticles(),
                                                    glm::uvec3(DefaultChunkSize, 128, DefaultChunkSize)));
         pWorld->SetAudioSystem(new AudioSystem(pWorld));
-        for (const rapidjson::Value& root : layout.GetRootEntities(0).GetArray())
+        const rapidjson::Value& roots = layout.GetRootEntities(0);
+        for (rapidjson::SizeType i = 0; i < roots.Size(); ++i)
         {
-            if (Entity* pEntity = ReadEntity(root, pWorld, false, nullptr))
+            PrefetchNextTree(roots, i);
+            if (Entity* pEntity = ReadEntity(roots[i], pWorld, false, nullptr))
                 AddEntityToWorld(pWorld, pEntity);
         }
         const glm::vec3& grid = layout.GetPhysicsGrid();

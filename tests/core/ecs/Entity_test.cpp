@@ -7,6 +7,7 @@
 #include "EcsTestSupport.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
+#include "core/ecs/components/VoxRenderer.h"
 
 namespace
 {
@@ -237,6 +238,17 @@ TEST_F(EntityTest, FindComponentAlsoSearchesTheRemovalQueueAndThePendingList)
     EXPECT_EQ(pEntity->FindComponent<BoxCollider>(), pBox);
     m_World.PreTick();
     EXPECT_EQ(pEntity->FindComponent<BoxCollider>(), nullptr);
+}
+
+TEST_F(EntityTest, ARendererIsFoundByItsExactClassAmongOtherComponents)
+{
+    Entity* pEntity = AddNamed("E");
+    pEntity->AddComponent<BoxCollider>();
+    EXPECT_EQ(pEntity->FindComponent<VoxRenderer>(), nullptr);
+    auto* pRenderer = pEntity->AddComponent<VoxRenderer>();
+    EXPECT_EQ(pEntity->FindComponent<VoxRenderer>(), pRenderer) << "pending";
+    m_World.PreTick();
+    EXPECT_EQ(pEntity->GetComponent<VoxRenderer>(), pRenderer) << "active, after the Transform and the collider";
 }
 
 TEST_F(EntityTest, RemovingAPendingComponentIsIgnored)

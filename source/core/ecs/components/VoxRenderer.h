@@ -16,7 +16,7 @@ class VoxModel;
 class RenderSystem;
 struct VoxModelFrame;
 
-class VoxRenderer : public Component
+class VoxRenderer final : public Component
 {
 public:
     explicit VoxRenderer(Entity* pOwner);

@@ -1,17 +1,25 @@
 #include "core/ecs/systems/physics/VoxelParticlePool.h"
 
-VoxelParticlePool::VoxelParticlePool(uint32_t uiCapacity) : m_vStorage(uiCapacity) {}
+#include <new>
+
+VoxelParticlePool::VoxelParticlePool(uint32_t uiCapacity)
+    : m_uiCapacity(uiCapacity),
+      m_pStorage(static_cast<VoxelParticle*>(std::malloc(static_cast<size_t>(uiCapacity) * sizeof(VoxelParticle))))
+{
+    if (!m_pStorage && uiCapacity > 0)
+        throw std::bad_alloc();
+}
 
 VoxelParticle* VoxelParticlePool::Allocate()
 {
     VoxelParticle* pParticle = m_pFreeHead;
     if (pParticle)
         m_pFreeHead = pParticle->m_pNextFree;
-    else if (m_uiFirstUnused < m_vStorage.size())
-        pParticle = &m_vStorage[m_uiFirstUnused++];
+    else if (m_uiFirstUnused < m_uiCapacity)
+        pParticle = m_pStorage.get() + m_uiFirstUnused++;
     else
         return nullptr;
-    *pParticle = VoxelParticle{};
+    pParticle = ::new (static_cast<void*>(pParticle)) VoxelParticle{};
     pParticle->m_pPrevious = m_pActiveTail;
     if (m_pActiveTail)
         m_pActiveTail->m_pNext = pParticle;

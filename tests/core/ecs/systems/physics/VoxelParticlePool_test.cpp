@@ -13,6 +13,8 @@ TEST(VoxelParticlePool, HandsOutEachRecordOnceThenReusesReleasedOnesCleared)
     {
         VoxelParticle* pParticle = pool.Allocate();
         ASSERT_NE(pParticle, nullptr);
+        EXPECT_EQ(pParticle->m_uiColor, 0u) << "a record never used is handed out cleared too";
+        EXPECT_EQ(pParticle->m_vPosition, glm::vec3(0.0f));
         pParticle->m_uiColor = 0xFF00FF00u;
         pParticle->m_vVelocity = glm::vec3(1.0f, 2.0f, 3.0f);
         vParticles.push_back(pParticle);
