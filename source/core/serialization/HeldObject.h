@@ -12,8 +12,17 @@ public:
     explicit HeldObject(const rttr::instance& holder) : m_Holder(holder) {}
 
     const rttr::instance& GetHolder() const { return m_Holder; }
-    // Null when the holder's object is no object of the access's class.
-    void* For(const TypedAccess& access);
+    // Null when the holder's object is no object of the access's class. In line: it runs once per
+    // property read.
+    void* For(const TypedAccess& access)
+    {
+        if (access.m_pObjectOf != m_pAdjustedBy)
+        {
+            m_pObject = access.m_pObjectOf(m_Holder);
+            m_pAdjustedBy = access.m_pObjectOf;
+        }
+        return m_pObject;
+    }
 
 private:
     const rttr::instance& m_Holder;
