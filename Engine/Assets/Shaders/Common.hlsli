@@ -10,7 +10,7 @@ cbuffer CameraData : register(b0)
     float4 g_VolumeOrigin;
     // Render width, render height, projection y scale (0 when orthographic), aspect ratio.
     float4 g_RenderInfo;
-    // The direction the light travels.
+    // The direction the light travels, of unit length.
     float4 g_LightDirection;
     uint4 g_VolumeSize;
     float g_ResolutionScale;

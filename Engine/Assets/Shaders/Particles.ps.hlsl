@@ -13,7 +13,7 @@ struct ParticleVertex
 
 float2 main(ParticleVertex input) : SV_Target0
 {
-    float light = saturate(dot(input.m_Normal, -normalize(g_LightDirection.xyz)));
+    float light = saturate(dot(input.m_Normal, -g_LightDirection.xyz));
     float3 color = input.m_Color.rgb * (0.5 + 0.5 * light);
     return float2(max(length(input.m_World - g_CameraPosition.xyz), 1e-3), PackParticleColor(color));
 }

@@ -26,7 +26,8 @@ SamplerState g_PointSampler : register(s0);
 RWStructuredBuffer<uint> g_Bricks : register(u1);
 // The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
 // never negative, so their order is the words' order), after a header whose first word is the
-// image's width. The pass sets every pixel's word to all bits before each image.
+// image's width. The pass sets every pixel's word to all bits before each image with shadows (the
+// shadowless shaders leave the store alone).
 RWStructuredBuffer<uint> g_NearestHits : register(u2);
 
 static const uint kBrickSize = 8;
@@ -254,7 +255,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
 bool InShadow(float3 surface)
 {
     // The walk keeps to the box of solid cells, which lies inside the volume: no bound of its own.
-    float3 direction = -normalize(g_LightDirection.xyz);
+    float3 direction = -g_LightDirection.xyz;
     int3 cell;
     float t;
     float3 normal;
@@ -262,8 +263,9 @@ bool InShadow(float3 surface)
 }
 
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
-// particle nearest the camera; pixels with neither are discarded.
-VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
+// particle nearest the camera; pixels with neither are discarded. Without particles the particle
+// target is not read: the load is a read a fragment, and most pixels take about two fragments.
+VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
 {
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
     float3 direction = ViewRay(input.m_World);
@@ -272,7 +274,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
     BoxSpan span = IntersectBox(origin, direction, input.m_Lower, input.m_Upper);
 
     int2 pixel = int2(input.m_Position.xy);
-    float2 particle = g_Particles.Load(int3(pixel, 0));
+    float2 particle = bParticles ? g_Particles.Load(int3(pixel, 0)) : float2(0.0, 0.0);
     float particleDistance = particle.x;
     float cameraOffset = IsOrthographic() ? 4096.0 : 0.0;
 
@@ -303,7 +305,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows)
                        asuint(depth), nearest);
         bHidden = asuint(depth) > nearest;
     }
-    float light = saturate(dot(normal, -normalize(g_LightDirection.xyz)));
+    float light = saturate(dot(normal, -g_LightDirection.xyz));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.
     if (bShadows && light > 0.0 && !bParticle)

@@ -6,5 +6,5 @@
 
 VoxelOutput main(VoxelVertex input)
 {
-    return ShadeVoxel(input, true);
+    return ShadeVoxel(input, true, true);
 }

@@ -247,7 +247,9 @@ void DX12RenderContext::CreatePasses()
     const bool bShadows = !m_pSettings || m_pSettings->IsShadowsEnabled();
     pVertex = compile("VoxelRenderer.vs", ShaderType::Vertex);
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pPoint, pColorVolume, pCameraData,
+    Shader* pNoParticles =
+        compile(bShadows ? "VoxelRenderer.NoParticles.ps" : "VoxelRenderer.ShadowLess.NoParticles.ps", ShaderType::Pixel);
+    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pNoParticles, bShadows, pPoint, pColorVolume, pCameraData,
                                      GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
     m_mPasses["Voxel"] = pVoxelPass;
 
@@ -290,7 +292,7 @@ void DX12RenderContext::WarmUpPasses()
     pDirect->WaitForGPU();
 }
 
-bool DX12RenderContext::HasVoxelImageToCopy(const RenderPass* pVoxel) const
+bool DX12RenderContext::HasVoxelImageToShow(const RenderPass* pVoxel) const
 {
     return pVoxel && (pVoxel->HasDrawn() || m_bShownVoxelImageDrawn);
 }
@@ -302,25 +304,15 @@ bool DX12RenderContext::HasVoxelImageWork(const RenderPass* pParticles, const Re
            (pVoxel && (pVoxel->HasDrawn() || pModelData->GetInstanceCount() > 0));
 }
 
-void DX12RenderContext::CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel)
+void DX12RenderContext::ShowVoxelImage(RenderPass* pVoxel)
 {
     m_bShownVoxelImageDrawn = pVoxel->HasDrawn();
     DXView* pRendered = AsDXView(pVoxel->GetRenderTarget(0));
     pVoxel->NextFrame();
     DXView* pShown = AsDXView(pVoxel->GetRenderTarget(0));
     pVoxel->NextFrame();
-    if (!pRendered || !pShown || !pRendered->GetResource() || !pShown->GetResource())
-        return;
-    std::vector<dx::ResourceBarrier>& barriers = pDirect->GetPendingBarriers();
-    barriers.push_back(dx::ResourceBarrier::Transition(pShown->GetResource(), pShown->GetState(), dx::kStateCopyDest));
-    barriers.push_back(dx::ResourceBarrier::Transition(pRendered->GetResource(), pRendered->GetState(), dx::kStateCopySource));
-    pDirect->FlushBarriers();
-    pDirect->GetCommandList()->CopyResource(pShown->GetResource(), pRendered->GetResource());
-    barriers.push_back(dx::ResourceBarrier::Transition(pShown->GetResource(), dx::kStateCopyDest, dx::kStatePixelShaderResource));
-    barriers.push_back(dx::ResourceBarrier::Transition(pRendered->GetResource(), dx::kStateCopySource, dx::kStatePixelShaderResource));
-    pShown->SetState(dx::kStatePixelShaderResource);
-    pRendered->SetState(dx::kStatePixelShaderResource);
-    pDirect->FlushBarriers();
+    if (pRendered && pShown)
+        pShown->SwapResource(*pRendered);
 }
 
 void DX12RenderContext::TakeBackBuffers()
@@ -457,13 +449,11 @@ bool DX12RenderContext::RenderFrame()
 
     if (pVDirect->IsIdle())
     {
-        // Each batch costs the software device a round trip: none is sent without commands in it.
-        if (HasVoxelImageToCopy(pVoxel))
+        // The screen's composition may still be reading the frame it shows.
+        if (HasVoxelImageToShow(pVoxel))
         {
-            PrepareEngine(pDirect);
-            CopyVoxelImage(pDirect, pVoxel);
-            pDirect->Execute();
-            pDirect->ResetFence();
+            pDirect->WaitForGPU();
+            ShowVoxelImage(pVoxel);
         }
         ++m_uiVoxelImageCounter;
         if (m_bColorVolumeChanged)

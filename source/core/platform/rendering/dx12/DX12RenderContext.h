@@ -55,12 +55,13 @@ private:
     // frames with too many logs one warning.
     uint32_t CountDebugVerticesToUpload();
     // Whether the image the voxel pass finished differs from the one the screen samples: once both
-    // are clear there is nothing to copy.
-    bool HasVoxelImageToCopy(const RenderPass* pVoxel) const;
+    // are clear there is nothing to show.
+    bool HasVoxelImageToShow(const RenderPass* pVoxel) const;
     // Whether the particle or voxel pass draws this frame or has a drawn image left to clear.
     bool HasVoxelImageWork(const RenderPass* pParticles, const RenderPass* pVoxel, const DXBuffer* pModelData) const;
-    // Copies the image the voxel pass finished into the frame the screen samples.
-    void CopyVoxelImage(DXCommandEngine* pDirect, RenderPass* pVoxel);
+    // Hands the image the voxel pass finished to the frame the screen samples, and that frame's
+    // resource to the voxel pass for its next image: no pass may be using either.
+    void ShowVoxelImage(RenderPass* pVoxel);
 
     dx::Ref<dx::SwapChain> m_pSwapChain;
     dx::Ref<dx::Factory> m_pFactory;

@@ -142,7 +142,7 @@ void BuildScenery(DX12RenderContext& context)
 Image RenderFrames(DX12RenderContext& context)
 {
     uint32_t last = 0;
-    // The first frame starts the voxel image; a later one copies it to the screen.
+    // The first frame starts the voxel image; a later one hands it to the screen.
     for (int frame = 0; frame < 3; ++frame)
     {
         last = context.GetBackBufferIndex();

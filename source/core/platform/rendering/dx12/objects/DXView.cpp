@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/objects/DXView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Assert.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
@@ -72,8 +73,7 @@ void DXView::Resize(uint32_t uiWidth, uint32_t uiHeight, uint32_t uiDepth)
     m_uiHeight = uiHeight;
     m_uiDepth = uiDepth;
     CreateResource();
-    for (const Registration& registration : m_vRegistrations)
-        WriteDescriptor(registration.m_pPass, registration.m_uiSlot, registration.m_Kind);
+    WriteDescriptors();
 }
 
 void DXView::SetResource(dx::Resource* pResource)
@@ -84,6 +84,22 @@ void DXView::SetResource(dx::Resource* pResource)
         m_uiWidth = static_cast<uint32_t>(pResource->GetDesc().m_uiWidth);
         m_uiHeight = pResource->GetDesc().m_uiHeight;
     }
+    WriteDescriptors();
+}
+
+void DXView::SwapResource(DXView& other)
+{
+    KM_ASSERT(m_uiWidth == other.m_uiWidth && m_uiHeight == other.m_uiHeight && m_uiDepth == other.m_uiDepth &&
+                  m_Format == other.m_Format,
+              "Views trade resources of one size and format");
+    std::swap(m_pResource, other.m_pResource);
+    std::swap(m_State, other.m_State);
+    WriteDescriptors();
+    other.WriteDescriptors();
+}
+
+void DXView::WriteDescriptors()
+{
     for (const Registration& registration : m_vRegistrations)
         WriteDescriptor(registration.m_pPass, registration.m_uiSlot, registration.m_Kind);
 }

@@ -41,6 +41,10 @@ public:
     void Register(RenderPass* pPass, uint32_t uiSlot, ViewKind kind) override;
     // The swap chain's buffers are replaced from outside; descriptors are rewritten.
     void SetResource(dx::Resource* pResource);
+    // Trades resources (and their states) with a view of the same size and format, and rewrites the
+    // descriptors of both: what was drawn through one is then read through the other, uncopied.
+    // Nothing in flight may use either.
+    void SwapResource(DXView& other);
 
     // The optimized clear value the resource is created with.
     dx::ClearValue GetClearValue() const;
@@ -55,6 +59,7 @@ public:
 
 private:
     void CreateResource();
+    void WriteDescriptors();
     void WriteDescriptor(RenderPass* pPass, uint32_t uiSlot, ViewKind kind);
 
     DX12RenderContext* m_pContext;

@@ -8,10 +8,20 @@
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
 
-VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
-                     DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
-                     DXView* pParticles)
-    : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr)
+namespace
+{
+enum Variant : uint32_t
+{
+    kWithParticles = 0,
+    kNoParticles = 1,
+};
+} // namespace
+
+VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader,
+                     Shader* pNoParticlesPixelShader, bool bShadows, Sampler* pPointSampler,
+                     DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles)
+    : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr),
+      m_bShadows(bShadows)
 {
     BufferDesc bricks;
     bricks.m_Kind = BufferKind::Structured;
@@ -32,6 +42,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_Topology = PassTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
     desc.m_pPixelShader = pPixelShader;
+    desc.m_vVariantPixelShaders = {pNoParticlesPixelShader};
     desc.m_vBuffers = {pCameraData, pModelData};
     desc.m_vTrailingBuffers = {m_pBrickData, m_pNearestHits};
     desc.m_vStructuredBuffers = {pColorVolume};
@@ -105,6 +116,9 @@ void VoxelPass::UploadOccupancy()
 void VoxelPass::Begin(CommandEngine* pEngine)
 {
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
-    ClearNearestHits();
+    // The particle pass draws before this one from the same count.
+    SelectVariant(m_pContext->GetParticleCount() > 0 ? kWithParticles : kNoParticles);
+    if (m_bShadows)
+        ClearNearestHits();
     DXRenderPass::Begin(pEngine);
 }

@@ -1,17 +1,22 @@
 #pragma once
 // "Voxel": one box (a 14-vertex strip) per voxel-model record, shaded by marching the colour volume
-// inside it and compositing the particle target. Two frames: it draws into frame 0 while the frame
-// sequence copies the finished image into frame 1 for the screen. It keeps the brick occupancy of
-// the colour volume that its walks step through, and the nearest depth written so far at each
-// pixel of the image being drawn, by which a fragment behind a nearer box's skips its shadow walk.
+// inside it and compositing the particle target. Two frames: it draws into frame 0 while the screen
+// samples frame 1, and the frame sequence trades their resources once an image is finished. It
+// keeps the brick occupancy of the colour volume that its walks step through, and the nearest
+// depth written so far at each pixel of the image being drawn, by which a fragment behind a nearer
+// box's skips its shadow walk. An image drawn while there are no particles uses a pixel shader
+// that leaves the particle target unread.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
 
 class VoxelPass final : public DXRenderPass
 {
 public:
-    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Sampler* pPointSampler,
-              DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles);
+    // The pixel shaders cast shadow rays or not (bShadows: only those read the nearest-hit store);
+    // the second draws images without particles and does not read the particle target.
+    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Shader* pNoParticlesPixelShader,
+              bool bShadows, Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData,
+              DXBuffer* pModelData, DXView* pParticles);
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
@@ -30,5 +35,6 @@ private:
     DXBuffer* m_pModelData;
     DXBuffer* m_pBrickData;
     DXBuffer* m_pNearestHits;
+    bool m_bShadows;
     BrickOccupancy m_Occupancy;
 };
