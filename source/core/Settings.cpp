@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "core/serialization/TypedAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,19 +52,19 @@ RTTR_REGISTRATION
     // The order of the properties is the order of the keys in the file.
     registration::class_<Settings>("Settings")
         .constructor<>()
-        .property("Title", &Settings::m_sTitle)
-        .property("WorldFileExtension", &Settings::m_sWorldFileExtension)
-        .property("EngineAssetsPath", &Settings::m_sEngineAssetsPath)
-        .property("FontPath", &Settings::m_sFontPath)
+        .KM_PROPERTY("Title", (&Settings::m_sTitle))
+        .KM_PROPERTY("WorldFileExtension", (&Settings::m_sWorldFileExtension))
+        .KM_PROPERTY("EngineAssetsPath", (&Settings::m_sEngineAssetsPath))
+        .KM_PROPERTY("FontPath", (&Settings::m_sFontPath))
         .property("PlatformType", &Settings::m_PlatformType)
         .property("RenderApiType", &Settings::m_RenderApiType)
         .property("AudioApiType", &Settings::m_AudioApiType)
-        .property("FixedTimeStep", &Settings::m_dFixedTimeStep)
-        .property("FrameLimit", &Settings::m_dFrameLimit)
-        .property("EnableVSync", &Settings::IsVSyncEnabled, &Settings::SetVSyncEnabled)
-        .property("FXAAEnabled", &Settings::IsFXAAEnabled, &Settings::SetFXAAEnabled)
-        .property("ShadowsEnabled", &Settings::IsShadowsEnabled, &Settings::SetShadowsEnabled)
-        .property("ResolutionScale", &Settings::GetResolutionScale, &Settings::SetResolutionScale)
-        .property("Fullscreen", &Settings::IsFullscreen, &Settings::SetFullscreen)
-        .property("InitialWindowSize", &Settings::m_InitialWindowSize);
+        .KM_PROPERTY("FixedTimeStep", (&Settings::m_dFixedTimeStep))
+        .KM_PROPERTY("FrameLimit", (&Settings::m_dFrameLimit))
+        .KM_PROPERTY("EnableVSync", (&Settings::IsVSyncEnabled, &Settings::SetVSyncEnabled))
+        .KM_PROPERTY("FXAAEnabled", (&Settings::IsFXAAEnabled, &Settings::SetFXAAEnabled))
+        .KM_PROPERTY("ShadowsEnabled", (&Settings::IsShadowsEnabled, &Settings::SetShadowsEnabled))
+        .KM_PROPERTY("ResolutionScale", (&Settings::GetResolutionScale, &Settings::SetResolutionScale))
+        .KM_PROPERTY("Fullscreen", (&Settings::IsFullscreen, &Settings::SetFullscreen))
+        .KM_PROPERTY("InitialWindowSize", (&Settings::m_InitialWindowSize));
 }

@@ -4,6 +4,7 @@
 
 #include "core/TSubclass.h"
 #include "core/ecs/Entity.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace
 {
@@ -63,8 +64,8 @@ RTTR_REGISTRATION
         .constructor<>()(policy::ctor::as_object)
         .constructor<>()(policy::ctor::as_std_shared_ptr)
         .property("EntityRef", &VClass::m_pEntityRef)
-        .property("ShouldInstantiate", &VClass::m_bShouldInstantiate)
-        .property("InstantiateType", &VClass::GetInstantiateType, &VClass::SetTypeByName)
+        .KM_PROPERTY("ShouldInstantiate", (&VClass::m_bShouldInstantiate))
+        .KM_PROPERTY("InstantiateType", (&VClass::GetInstantiateType, &VClass::SetTypeByName))
         .method("Instantiate", &VClass::Instantiate)
         .method("SetInstantiateType", &VClass::SetInstantiateType)
         .property_readonly("IsSubClass", &VClass::IsSubClass)

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "editor/ProjectSettings.h"
 
 #include <rttr/registration>
@@ -23,8 +24,9 @@ RTTR_REGISTRATION
     using namespace rttr;
     registration::class_<ProjectSettings>("ProjectSettings")
         .constructor<>()
-        .property("DefaultMap", &ProjectSettings::GetDefaultMap, &ProjectSettings::SetDefaultMap)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("ContentFolderPath", &ProjectSettings::GetContentFolderPath,
-                  &ProjectSettings::SetContentFolderPath)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("DefaultMap", (&ProjectSettings::GetDefaultMap, &ProjectSettings::SetDefaultMap),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("ContentFolderPath",
+                     (&ProjectSettings::GetContentFolderPath, &ProjectSettings::SetContentFolderPath),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "editor/UserSettings.h"
 
 #include <rttr/registration>
@@ -27,8 +28,8 @@ RTTR_REGISTRATION
     using namespace rttr;
     registration::class_<UserSettings>("UserSettings")
         .constructor<>()
-        .property("Auto-Save Enabled", &UserSettings::IsAutoSaveEnabled, &UserSettings::SetAutoSaveEnabled)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Auto-Save Time(in seconds)", &UserSettings::GetAutoSaveTime, &UserSettings::SetAutoSaveTime)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Auto-Save Enabled", (&UserSettings::IsAutoSaveEnabled, &UserSettings::SetAutoSaveEnabled),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Auto-Save Time(in seconds)", (&UserSettings::GetAutoSaveTime, &UserSettings::SetAutoSaveTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "editor/WorldCreateConfig.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ RTTR_REGISTRATION
     registration::class_<WorldCreateConfig>("WorldCreateConfig")
         .constructor<>()(policy::ctor::as_object)
         .constructor<>()(policy::ctor::as_std_shared_ptr)
-        .property("WorldChunkSize", &WorldCreateConfig::GetWorldChunkSize, &WorldCreateConfig::SetWorldChunkSize)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("MaxParticles", &WorldCreateConfig::GetMaxParticles, &WorldCreateConfig::SetMaxParticles)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("WorldChunkSize", (&WorldCreateConfig::GetWorldChunkSize, &WorldCreateConfig::SetWorldChunkSize),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("MaxParticles", (&WorldCreateConfig::GetMaxParticles, &WorldCreateConfig::SetMaxParticles),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "ui/Canvas.h"
 
 #include <algorithm>
@@ -279,6 +280,6 @@ RTTR_REGISTRATION
     registration::class_<Canvas>("Canvas")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Is Navigatable", &Canvas::IsNavigatable,
-                  &Canvas::SetNavigatable)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Is Navigatable", (&Canvas::IsNavigatable, &Canvas::SetNavigatable),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "ui/UIComponent.h"
 
 #include <rttr/registration>
@@ -58,9 +59,9 @@ RTTR_REGISTRATION
     registration::class_<UIComponent>("UIComponent")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Is Focusable", &UIComponent::IsFocusable,
-                  &UIComponent::SetFocusable)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Default Focus", &UIComponent::m_bDefaultFocus)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Is Focusable", (&UIComponent::IsFocusable, &UIComponent::SetFocusable),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Default Focus", (&UIComponent::m_bDefaultFocus), metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Navigation Next", &UIComponent::m_pNavigationNext)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Navigation Previous",
                   &UIComponent::m_pNavigationPrevious)(metadata("RttrAccessModifier", RAM_VISIBLE))

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "ui/UISlider.h"
 
 #include <algorithm>
@@ -244,16 +245,17 @@ RTTR_REGISTRATION
     registration::class_<UISlider>("UISlider")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Is ProgressBar", &UISlider::IsProgressBar,
-                  &UISlider::SetProgressBar)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Value", &UISlider::GetValue, &UISlider::SetValue)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("StepSize", &UISlider::GetStepSize,
-                  &UISlider::SetStepSize)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Step Interval MS", &UISlider::GetStepIntervalMs,
-                  &UISlider::SetStepIntervalMs)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Is ProgressBar", (&UISlider::IsProgressBar, &UISlider::SetProgressBar),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Value", (&UISlider::GetValue, &UISlider::SetValue), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("StepSize", (&UISlider::GetStepSize, &UISlider::SetStepSize),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Step Interval MS", (&UISlider::GetStepIntervalMs, &UISlider::SetStepIntervalMs),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Orientation", &UISlider::GetOrientation,
                   &UISlider::SetOrientation)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Inverted", &UISlider::IsInverted, &UISlider::SetInverted)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Inverted", (&UISlider::IsInverted, &UISlider::SetInverted),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Slider Background", &UISlider::m_pBackground)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Slider Bar", &UISlider::m_pBar)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Slider Handle", &UISlider::m_pHandle)(metadata("RttrAccessModifier", RAM_VISIBLE))

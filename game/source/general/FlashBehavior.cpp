@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "general/FlashBehavior.h"
 
 #include <algorithm>
@@ -66,9 +67,9 @@ RTTR_REGISTRATION
     registration::class_<FlashBehavior>("FlashBehavior")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Flashing Color", &FlashBehavior::m_FlashingColor)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Flash Delay", &FlashBehavior::m_dFlashDelay)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Times to flash", &FlashBehavior::m_iTimesToFlash)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Flashing Color", (&FlashBehavior::m_FlashingColor), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Flash Delay", (&FlashBehavior::m_dFlashDelay), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Times to flash", (&FlashBehavior::m_iTimesToFlash), metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Current Color", &FlashBehavior::m_CurrentColor, registration::private_access)(
             metadata("RttrAccessModifier", RAM_HIDDEN));
 }

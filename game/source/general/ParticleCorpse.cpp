@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "general/ParticleCorpse.h"
 
 #include <rttr/registration>
@@ -75,7 +76,7 @@ RTTR_REGISTRATION
     registration::class_<ParticleCorpse>("Particle Corpse")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Vox Model File", &ParticleCorpse::m_sVoxModelFile)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Particle Life Time", &ParticleCorpse::m_fParticleLifeTime)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Vox Model File", (&ParticleCorpse::m_sVoxModelFile), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Particle Life Time", (&ParticleCorpse::m_fParticleLifeTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "humanoids/Humanoid.h"
 
 #include <cmath>
@@ -113,20 +114,23 @@ RTTR_REGISTRATION
     registration::class_<Humanoid>("Humanoid")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Damage Offset", &Humanoid::m_vDamageOffset)
-        .property("Damage Timer", &Humanoid::m_fDamageTimer)
-        .property("Damage KnockBack", &Humanoid::m_fKnockbackForce)
-        .property("CoolDown", &Humanoid::m_bCoolDown)
-        .property("CoolDown ResetTimer", &Humanoid::m_fCoolDownResetTime)
-        .property("CoolDown Timer", &Humanoid::m_fCoolDownTimer)
-        .property("Attack Offset", &Humanoid::m_vAttackOffset)
-        .property("Is Attacking?", &Humanoid::m_bAttacking)
-        .property("Attack Timer", &Humanoid::m_fAttackTimer)
-        .property("MaxAttack Timer", &Humanoid::m_fMaxAttackTimer)
-        .property("Minimal Particle Force", &Humanoid::m_vMinParticleForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Maximal Particle Force", &Humanoid::m_vMaxParticleForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Immortal", &Humanoid::m_bImmortal)
-        .property("Health", &Humanoid::GetHealth, &Humanoid::SetHealth)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Health", &Humanoid::GetMaxHealth, &Humanoid::SetMaxHealth)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Damage Offset", (&Humanoid::m_vDamageOffset))
+        .KM_PROPERTY("Damage Timer", (&Humanoid::m_fDamageTimer))
+        .KM_PROPERTY("Damage KnockBack", (&Humanoid::m_fKnockbackForce))
+        .KM_PROPERTY("CoolDown", (&Humanoid::m_bCoolDown))
+        .KM_PROPERTY("CoolDown ResetTimer", (&Humanoid::m_fCoolDownResetTime))
+        .KM_PROPERTY("CoolDown Timer", (&Humanoid::m_fCoolDownTimer))
+        .KM_PROPERTY("Attack Offset", (&Humanoid::m_vAttackOffset))
+        .KM_PROPERTY("Is Attacking?", (&Humanoid::m_bAttacking))
+        .KM_PROPERTY("Attack Timer", (&Humanoid::m_fAttackTimer))
+        .KM_PROPERTY("MaxAttack Timer", (&Humanoid::m_fMaxAttackTimer))
+        .KM_PROPERTY("Minimal Particle Force", (&Humanoid::m_vMinParticleForce),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Maximal Particle Force", (&Humanoid::m_vMaxParticleForce),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Immortal", (&Humanoid::m_bImmortal))
+        .KM_PROPERTY("Health", (&Humanoid::GetHealth, &Humanoid::SetHealth),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Health", (&Humanoid::GetMaxHealth, &Humanoid::SetMaxHealth),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

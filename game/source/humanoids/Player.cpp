@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "humanoids/Player.h"
 
 #include <algorithm>
@@ -486,22 +487,26 @@ RTTR_REGISTRATION
     registration::class_<Player>("Player")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Movement Speed", &Player::GetMovementSpeed, &Player::SetMovementSpeed)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Jump Force", &Player::m_fJumpForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Dash Speed", &Player::m_fDashSpeed)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Dash Duration", &Player::m_fDashDuration)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Dash Cooldown", &Player::m_fDashCooldown)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Perfect Catch Margin", &Player::m_fPerfectCatchMargin)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Bullet Return Speed", &Player::m_fBulletReturnSpeed)(metadata("RttrAccessModifier", RAM_HIDDEN))
-        .property("Knockback Force", &Player::m_fKnockbackForce)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Idle Animation", &Player::m_sIdleAnimation)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Idle Animation FPS", &Player::m_iIdleAnimationFps)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Moving Animation", &Player::m_sMovingAnimation)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Moving Animation FPS", &Player::m_iMovingAnimationFps)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Dash Animation", &Player::m_sDashAnimation)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Dash Animation FPS", &Player::m_iDashAnimationFps)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Throw Animaton", &Player::m_sThrowAnimation)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Throw Animaton FPS", &Player::m_iThrowAnimationFps)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Throw Animaton Time", &Player::m_fThrowAnimationTime)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Invincibility Time", &Player::m_fInvincibilityTime)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Movement Speed", (&Player::GetMovementSpeed, &Player::SetMovementSpeed),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Jump Force", (&Player::m_fJumpForce), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Dash Speed", (&Player::m_fDashSpeed), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Dash Duration", (&Player::m_fDashDuration), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Dash Cooldown", (&Player::m_fDashCooldown), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Perfect Catch Margin", (&Player::m_fPerfectCatchMargin),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Bullet Return Speed", (&Player::m_fBulletReturnSpeed), metadata("RttrAccessModifier", RAM_HIDDEN))
+        .KM_PROPERTY("Knockback Force", (&Player::m_fKnockbackForce), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Idle Animation", (&Player::m_sIdleAnimation), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Idle Animation FPS", (&Player::m_iIdleAnimationFps), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Moving Animation", (&Player::m_sMovingAnimation), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Moving Animation FPS", (&Player::m_iMovingAnimationFps),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Dash Animation", (&Player::m_sDashAnimation), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Dash Animation FPS", (&Player::m_iDashAnimationFps), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Throw Animaton", (&Player::m_sThrowAnimation), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Throw Animaton FPS", (&Player::m_iThrowAnimationFps), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Throw Animaton Time", (&Player::m_fThrowAnimationTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Invincibility Time", (&Player::m_fInvincibilityTime), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "ui/ComboIcon.h"
 
 #include <rttr/registration>
@@ -54,12 +55,12 @@ RTTR_REGISTRATION
     registration::class_<ComboIcon>("ComboIcon")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Combo 0 Image", &ComboIcon::m_sCombo0Image)(
-            metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Combo 1 Image", &ComboIcon::m_sCombo1Image)(
-            metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Combo 2 Image", &ComboIcon::m_sCombo2Image)(
-            metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Combo 3 Image", &ComboIcon::m_sCombo3Image)(
-            metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Combo 0 Image", (&ComboIcon::m_sCombo0Image),
+                     metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Combo 1 Image", (&ComboIcon::m_sCombo1Image),
+                     metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Combo 2 Image", (&ComboIcon::m_sCombo2Image),
+                     metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Combo 3 Image", (&ComboIcon::m_sCombo3Image),
+                     metadata(RPT_FILE_EXTENSION, std::string("png")), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

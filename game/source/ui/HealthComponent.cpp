@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "ui/HealthComponent.h"
 
 #include <cmath>
@@ -64,10 +65,10 @@ RTTR_REGISTRATION
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
         .property("GameManager", &HealthComponent::m_pGameManager)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Health Bars", &HealthComponent::m_HealthBars)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Full Hearth Ref", &HealthComponent::m_sFullHeart)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
-        .property("Half Hearth Ref", &HealthComponent::m_sHalfHeart)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
-        .property("Empty Health Ref", &HealthComponent::m_sEmptyHeart)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")));
+        .KM_PROPERTY("Full Hearth Ref", (&HealthComponent::m_sFullHeart),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
+        .KM_PROPERTY("Half Hearth Ref", (&HealthComponent::m_sHalfHeart),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
+        .KM_PROPERTY("Empty Health Ref", (&HealthComponent::m_sEmptyHeart),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")));
 }

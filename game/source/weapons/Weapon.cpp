@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "weapons/Weapon.h"
 
 #include <rttr/registration>
@@ -11,7 +12,7 @@ RTTR_REGISTRATION
     registration::class_<Weapon>("Weapon")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Ammo", &Weapon::m_uiAmmo)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Unlimited Ammo", &Weapon::m_bUnlimitedAmmo)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Spawn Offset", &Weapon::m_vSpawnOffset)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Ammo", (&Weapon::m_uiAmmo), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Unlimited Ammo", (&Weapon::m_bUnlimitedAmmo), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Spawn Offset", (&Weapon::m_vSpawnOffset), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

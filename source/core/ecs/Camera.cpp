@@ -13,6 +13,7 @@
 #include "core/ecs/WorldServices.h"
 #include "core/platform/rendering/RenderContext.h"
 #include "core/platform/rendering/RenderRecords.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace
 {
@@ -148,11 +149,11 @@ RTTR_REGISTRATION
     registration::class_<Camera>("Camera")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("AspectRatio", &Camera::GetAspectRatio, &Camera::SetAspectRatio)
-        .property("FarPlane", &Camera::m_fFarPlane)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("NearPlane", &Camera::m_fNearPlane)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("FieldOfView", &Camera::m_fFieldOfView)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Orthographic", &Camera::IsOrthographic, &Camera::SetOrthographic)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("IsMainCamera", &Camera::IsMainCamera, &Camera::SetIsMainCamera);
+        .KM_PROPERTY("AspectRatio", (&Camera::GetAspectRatio, &Camera::SetAspectRatio))
+        .KM_PROPERTY("FarPlane", (&Camera::m_fFarPlane), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("NearPlane", (&Camera::m_fNearPlane), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("FieldOfView", (&Camera::m_fFieldOfView), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Orthographic", (&Camera::IsOrthographic, &Camera::SetOrthographic),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("IsMainCamera", (&Camera::IsMainCamera, &Camera::SetIsMainCamera));
 }

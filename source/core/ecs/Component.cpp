@@ -4,6 +4,7 @@
 
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
+#include "core/serialization/TypedAccess.h"
 
 Component::Component(Entity* pOwner)
     : m_pTransform(pOwner ? pOwner->GetTransform() : nullptr), m_pOwner(pOwner)
@@ -49,7 +50,7 @@ RTTR_REGISTRATION
     registration::class_<Component>("Component")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Enabled", &Component::GetEnabled,
-                  &Component::SetEnabled)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Component Tags", &Component::m_vComponentTags)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Enabled", (&Component::GetEnabled, &Component::SetEnabled),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Component Tags", (&Component::m_vComponentTags), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

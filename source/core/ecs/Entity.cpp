@@ -10,6 +10,7 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/systems/physics/Collider.h"
+#include "core/serialization/TypedAccess.h"
 #include "standins/profiler/Profiler.h"
 
 std::atomic<uint64_t> Entity::s_uiNextId{1};
@@ -304,12 +305,13 @@ RTTR_REGISTRATION
     registration::class_<Entity>("Entity")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("ID", &Entity::m_uiId)(metadata("RttrAccessModifier", RAM_HIDDEN))
-        .property("Name", &Entity::GetName, &Entity::SetName)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Enabled", &Entity::GetEnabledFlag, &Entity::SetEnabled)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Static", &Entity::IsStatic, &Entity::SetStatic)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Destructible", &Entity::IsDestructible,
-                  &Entity::SetDestructible)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Tags", &Entity::m_vTags)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Persistent", &Entity::m_bPersistent)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("ID", (&Entity::m_uiId), metadata("RttrAccessModifier", RAM_HIDDEN))
+        .KM_PROPERTY("Name", (&Entity::GetName, &Entity::SetName), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Enabled", (&Entity::GetEnabledFlag, &Entity::SetEnabled),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Static", (&Entity::IsStatic, &Entity::SetStatic), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Destructible", (&Entity::IsDestructible, &Entity::SetDestructible),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Tags", (&Entity::m_vTags), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Persistent", (&Entity::m_bPersistent), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

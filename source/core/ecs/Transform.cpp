@@ -7,6 +7,7 @@
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/World.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace
 {
@@ -356,16 +357,22 @@ RTTR_REGISTRATION
     registration::class_<Transform>("Transform")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property(Transform::NameOf(Transform::StoredValue::WorldPosition), &Transform::GetWorldPosition, &Transform::SetWorldPosition)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property(Transform::NameOf(Transform::StoredValue::WorldRotation), &Transform::GetWorldEulerAngles, &Transform::SetWorldRotation)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property(Transform::NameOf(Transform::StoredValue::WorldScale), &Transform::GetWorldScale, &Transform::SetWorldScale)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
-        .property(Transform::NameOf(Transform::StoredValue::LocalPosition), &Transform::GetLocalPosition, &Transform::SetLocalPosition)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
-        .property(Transform::NameOf(Transform::StoredValue::LocalRotation), &Transform::GetLocalEulerAngles, &Transform::SetLocalRotation)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
-        .property(Transform::NameOf(Transform::StoredValue::LocalScale), &Transform::GetLocalScale, &Transform::SetLocalScale)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true));
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::WorldPosition),
+                     (&Transform::GetWorldPosition, &Transform::SetWorldPosition),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::WorldRotation),
+                     (&Transform::GetWorldEulerAngles, &Transform::SetWorldRotation),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::WorldScale),
+                     (&Transform::GetWorldScale, &Transform::SetWorldScale),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_WORLD, true))
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::LocalPosition),
+                     (&Transform::GetLocalPosition, &Transform::SetLocalPosition),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::LocalRotation),
+                     (&Transform::GetLocalEulerAngles, &Transform::SetLocalRotation),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true))
+        .KM_PROPERTY(Transform::NameOf(Transform::StoredValue::LocalScale),
+                     (&Transform::GetLocalScale, &Transform::SetLocalScale),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(MTM_LOCAL, true));
 }

@@ -3,6 +3,7 @@
 #include <rttr/registration>
 
 #include "core/Assert.h"
+#include "core/serialization/TypedAccess.h"
 
 bool PlayerPrefs::bIsInitialized = false;
 PlayerPrefs* PlayerPrefs::s_pInstance = nullptr;
@@ -95,12 +96,12 @@ RTTR_REGISTRATION
     registration::class_<PlayerPrefs::Pair>("PlayerPrefs::Pair").constructor<>();
     registration::class_<PlayerPrefs::PlayerPair<int>>("PlayerPrefs::PlayerPair<int>")
         .constructor<>()
-        .property("Value", &PlayerPrefs::PlayerPair<int>::m_Value);
+        .KM_PROPERTY("Value", (&PlayerPrefs::PlayerPair<int>::m_Value));
     registration::class_<PlayerPrefs::PlayerPair<float>>("PlayerPrefs::PlayerPair<float>")
         .constructor<>()
-        .property("Value", &PlayerPrefs::PlayerPair<float>::m_Value);
+        .KM_PROPERTY("Value", (&PlayerPrefs::PlayerPair<float>::m_Value));
     registration::class_<PlayerPrefs::PlayerPair<std::string>>("PlayerPrefs::PlayerPair<std::string>")
         .constructor<>()
-        .property("Value", &PlayerPrefs::PlayerPair<std::string>::m_Value);
+        .KM_PROPERTY("Value", (&PlayerPrefs::PlayerPair<std::string>::m_Value));
     registration::class_<PlayerPrefs>("PlayerPrefs").property("PlayerPreferences", &PlayerPrefs::s_mPreferences);
 }

@@ -20,6 +20,7 @@
 #include <rapidjson/document.h>
 #include <rttr/type>
 
+#include "core/serialization/HeldObject.h"
 #include "core/serialization/PropertyTable.h"
 
 class BaseSettings;
@@ -76,8 +77,7 @@ public:
     // The Transform's own values gathered and set at once, its other properties one by one.
     void ReadTransform(World* pWorld, const rapidjson::Value& object, Transform& transform);
     // One property of a table from its member's value.
-    void ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry,
-                   const rttr::instance& holder);
+    void ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry, HeldObject& held);
     // The output stays empty when no form applies.
     void ReadValue(World* pWorld, rttr::instance holder, rttr::variant& out, const rapidjson::Value& json,
                    const rttr::property& property, const rttr::type& declaredType);

@@ -235,6 +235,7 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
         pEntity->SetParent(pParent);
 
     const rttr::instance holder(pEntity);
+    HeldObject held(holder);
     PropertyTable::Of(type).ForEachMember(json, [&](const PropertyTable::Entry& entry, const rapidjson::Value& value) {
         if (pRemap && entry.m_Name == "ID")
         {
@@ -243,7 +244,7 @@ Entity* JsonSerializer::ReadEntityTree(const rapidjson::Value& json, World* pWor
                 pRemap->emplace(value.GetUint64(), pEntity->GetId());
             return;
         }
-        ReadEntry(pWorld, value, entry, holder);
+        ReadEntry(pWorld, value, entry, held);
     });
 
     const rapidjson::Value* pComponents = FindMemberValue(json, "Components");
@@ -310,12 +311,13 @@ void JsonSerializer::ReadTransform(World* pWorld, const rapidjson::Value& object
 
     Transform::StoredValues values;
     const rttr::instance holder(&transform);
+    HeldObject held(holder);
     table.ForEachMember(object, [&](const PropertyTable::Entry& entry, const rapidjson::Value& json) {
         const std::optional<Transform::StoredValue>& which =
             vStoredValueOfEntry[static_cast<size_t>(&entry - table.GetEntries().data())];
         if (!which)
         {
-            ReadEntry(pWorld, json, entry, holder);
+            ReadEntry(pWorld, json, entry, held);
             return;
         }
         glm::vec3 value;

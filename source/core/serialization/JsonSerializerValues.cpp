@@ -258,10 +258,19 @@ rapidjson::SizeType JsonSerializer::WritePropertiesTo(const rttr::instance& hold
                                                       Handler& handler)
 {
     const std::vector<PropertyTable::Entry>& entries = PropertyTable::Of(type).GetEntries();
+    HeldObject held(holder);
     for (const PropertyTable::Entry& entry : entries)
     {
-        const rttr::variant value = entry.m_Property.get_value(holder);
         WriteKey(handler, entry.m_Name);
+        if (entry.m_pTypedAccess)
+        {
+            if (const void* pObject = held.For(*entry.m_pTypedAccess))
+                entry.m_pCodec->Write(*entry.m_pTypedAccess, pObject, handler);
+            else
+                handler.Null();
+            continue;
+        }
+        const rttr::variant value = entry.m_Property.get_value(holder);
         if (entry.m_pCodec && value.get_type() == entry.m_DeclaredType)
             entry.m_pCodec->Write(value, handler);
         else if (!WriteValueTo(value, handler))
@@ -300,18 +309,24 @@ void JsonSerializer::ReadProperties(World* pWorld, const rapidjson::Value& objec
 {
     if (!object.IsObject())
         return;
+    HeldObject held(holder);
     PropertyTable::Of(type).ForEachMember(object, [&](const PropertyTable::Entry& entry, const rapidjson::Value& json) {
-        ReadEntry(pWorld, json, entry, holder);
+        ReadEntry(pWorld, json, entry, held);
     });
 }
 
 void JsonSerializer::ReadEntry(World* pWorld, const rapidjson::Value& json, const PropertyTable::Entry& entry,
-                               const rttr::instance& holder)
+                               HeldObject& held)
 {
-    if (entry.m_pCodec)
-        entry.m_pCodec->m_pReadInto(json, entry.m_Property, holder);
+    if (entry.m_pTypedAccess)
+    {
+        if (void* pObject = held.For(*entry.m_pTypedAccess))
+            entry.m_pCodec->m_pReadTyped(json, *entry.m_pTypedAccess, pObject);
+    }
+    else if (entry.m_pCodec)
+        entry.m_pCodec->m_pReadInto(json, entry.m_Property, held.GetHolder());
     else
-        ReadProperty(pWorld, json, entry.m_Property, holder);
+        ReadProperty(pWorld, json, entry.m_Property, held.GetHolder());
 }
 
 void JsonSerializer::ReadValue(World* pWorld, rttr::instance holder, rttr::variant& out, const rapidjson::Value& json,

@@ -20,7 +20,11 @@ PropertyTable::PropertyTable(const rttr::type& type)
         const rttr::string_view name = property.get_name();
         for (const Entry& earlier : m_vEntries)
             m_bUniqueNames = m_bUniqueNames && earlier.m_Name != name;
-        m_vEntries.push_back(Entry{property, declaredType, name, ValueCodecs::Find(declaredType)});
+        const ValueCodecs::Codec* pCodec = ValueCodecs::Find(declaredType);
+        const TypedAccess* pAccess = pCodec ? TypedAccess::Of(property) : nullptr;
+        if (pAccess && pAccess->m_pValueType() != declaredType)
+            pAccess = nullptr;
+        m_vEntries.push_back(Entry{property, declaredType, name, pCodec, pAccess});
     }
 }
 

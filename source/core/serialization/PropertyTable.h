@@ -21,6 +21,8 @@ public:
         rttr::string_view m_Name;
         // Null for kinds the serializer handles itself.
         const ValueCodecs::Codec* m_pCodec;
+        // Null unless the kind has a codec and the registration gave typed access to its value.
+        const TypedAccess* m_pTypedAccess;
     };
 
     static const PropertyTable& Of(const rttr::type& type);

@@ -144,15 +144,41 @@ bool IsListOfStrings(const rapidjson::Value& json)
     return true;
 }
 
+// A reader's value starts empty, but a list of strings with an item of another kind starts from the
+// current list (which takeCurrent gives, or refuses with false): that item keeps its place.
+template <typename T, auto Read, typename TakeCurrent>
+bool ReadOverCurrent(const rapidjson::Value& json, T& value, const TakeCurrent& takeCurrent)
+{
+    if constexpr (std::is_same_v<T, StringList>)
+    {
+        if (!IsListOfStrings(json) && !takeCurrent(value))
+            return false;
+    }
+    return Read(json, value);
+}
+
+template <typename T>
+T Got(const TypedAccess& access, const void* pObject)
+{
+    T value{};
+    access.m_pGet(pObject, &value);
+    return value;
+}
+
 // A codec of T from a writer of a T (a call over any event handler) and a reader into a T; the
-// reader's value is taken only when it accepted the JSON. A list of strings is read over the
-// property's current list when the current items matter.
+// reader's value is taken only when it accepted the JSON.
 template <typename T, typename Write, auto Read>
 Codec MakeCodec()
 {
     return Codec{
         [](const rttr::variant& value, ValueCodecs::TextWriter& writer) { Write{}(value.get_value<T>(), writer); },
         [](const rttr::variant& value, rapidjson::Document& builder) { Write{}(value.get_value<T>(), builder); },
+        [](const TypedAccess& access, const void* pObject, ValueCodecs::TextWriter& writer) {
+            Write{}(Got<T>(access, pObject), writer);
+        },
+        [](const TypedAccess& access, const void* pObject, rapidjson::Document& builder) {
+            Write{}(Got<T>(access, pObject), builder);
+        },
         [](const rapidjson::Value& json, rttr::variant& out) {
             T value{};
             if (!Read(json, value))
@@ -162,17 +188,14 @@ Codec MakeCodec()
         },
         [](const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder) {
             T value{};
-            if constexpr (std::is_same_v<T, StringList>)
-            {
-                if (!IsListOfStrings(json))
-                {
-                    const rttr::variant current = property.get_value(holder);
-                    if (!current.is_type<T>())
-                        return false;
-                    value = current.get_value<T>();
-                }
-            }
-            if (!Read(json, value))
+            const auto takeCurrent = [&](T& outCurrent) {
+                const rttr::variant current = property.get_value(holder);
+                if (!current.is_type<T>())
+                    return false;
+                outCurrent = current.get_value<T>();
+                return true;
+            };
+            if (!ReadOverCurrent<T, Read>(json, value, takeCurrent))
                 return false;
             if (property.set_value(holder, value))
                 return true;
@@ -180,6 +203,17 @@ Codec MakeCodec()
             if constexpr (std::is_same_v<T, PrefPair*>)
                 delete value;
             return false;
+        },
+        [](const rapidjson::Value& json, const TypedAccess& access, void* pObject) {
+            T value{};
+            const auto takeCurrent = [&](T& outCurrent) {
+                access.m_pGet(pObject, &outCurrent);
+                return true;
+            };
+            if (!ReadOverCurrent<T, Read>(json, value, takeCurrent))
+                return false;
+            access.m_pSet(pObject, &value);
+            return true;
         }};
 }
 

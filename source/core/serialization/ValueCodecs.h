@@ -8,6 +8,7 @@
 #include <rttr/type>
 
 #include "core/serialization/TextOutput.h"
+#include "core/serialization/TypedAccess.h"
 
 class ValueCodecs
 {
@@ -20,14 +21,27 @@ public:
     {
         void Write(const rttr::variant& value, TextWriter& writer) const { m_pWriteText(value, writer); }
         void Write(const rttr::variant& value, rapidjson::Document& builder) const { m_pWriteDocument(value, builder); }
+        // The value of a property with typed access, from its object (of the accessors' class).
+        void Write(const TypedAccess& access, const void* pObject, TextWriter& writer) const
+        {
+            m_pWriteTypedText(access, pObject, writer);
+        }
+        void Write(const TypedAccess& access, const void* pObject, rapidjson::Document& builder) const
+        {
+            m_pWriteTypedDocument(access, pObject, builder);
+        }
 
         void (*m_pWriteText)(const rttr::variant& value, TextWriter& writer);
         void (*m_pWriteDocument)(const rttr::variant& value, rapidjson::Document& builder);
+        void (*m_pWriteTypedText)(const TypedAccess& access, const void* pObject, TextWriter& writer);
+        void (*m_pWriteTypedDocument)(const TypedAccess& access, const void* pObject, rapidjson::Document& builder);
         // False, with the output untouched, when the JSON is not of a form the kind accepts.
         bool (*m_pRead)(const rapidjson::Value& json, rttr::variant& out);
         // The same straight into the holder's property, without a variant of the value; false when the
         // JSON was refused or the property did not take the value.
         bool (*m_pReadInto)(const rapidjson::Value& json, const rttr::property& property, const rttr::instance& holder);
+        // The same through the property's typed access on its object (of the accessors' class).
+        bool (*m_pReadTyped)(const rapidjson::Value& json, const TypedAccess& access, void* pObject);
     };
 
     // Null for a type that is no plain value kind.

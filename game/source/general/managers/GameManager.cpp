@@ -1,3 +1,4 @@
+#include "core/serialization/TypedAccess.h"
 #include "general/managers/GameManager.h"
 
 #include <limits>
@@ -241,28 +242,46 @@ RTTR_REGISTRATION
     registration::class_<GameManager>("GameManager")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Is Playing", &GameManager::m_bIsPlaying)
+        .KM_PROPERTY("Is Playing", (&GameManager::m_bIsPlaying))
         .property("State", &GameManager::GetGameState, &GameManager::SetGameState)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Players", &GameManager::m_aPlayers)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Min Voxel Explosion Range", &GameManager::m_fMinVoxelExplosionRange)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Voxel Explosion Range", &GameManager::m_fMaxVoxelExplosionRange)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Bullet Return Speed", &GameManager::m_fBulletReturnSpeed)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Health", &GameManager::GetHealth, &GameManager::SetHealth)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Health", &GameManager::m_fMaxHealth)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Invincibility Hit Delay", &GameManager::m_fInvincibilityHitDelay)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Min Voxel Explosion Range", (&GameManager::m_fMinVoxelExplosionRange),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Voxel Explosion Range", (&GameManager::m_fMaxVoxelExplosionRange),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Bullet Return Speed", (&GameManager::m_fBulletReturnSpeed),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Health", (&GameManager::GetHealth, &GameManager::SetHealth),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Health", (&GameManager::m_fMaxHealth), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Invincibility Hit Delay", (&GameManager::m_fInvincibilityHitDelay),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Player End Positions", &GameManager::m_aPlayerEndPositions)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("ComboTimer Starting Time", &GameManager::m_fComboTimerStartingTime)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Time Based Bonus 1", &GameManager::m_iTimeBasedBonus1)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Bonus 1 Time held", &GameManager::m_fBonus1TimeHeld)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Time Based Bonus 2", &GameManager::m_iTimeBasedBonus2)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Bonus 2 Time held", &GameManager::m_fBonus2TimeHeld)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Hitting Geometry Bonus", &GameManager::m_iHittingGeometryBonus)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Hitting Enemy Bonus", &GameManager::m_iHittingEnemyBonus)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Combo Threshold 1", &GameManager::m_iComboThreshold1)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Combo Threshold 2", &GameManager::m_iComboThreshold2)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Combo Threshold 3", &GameManager::m_iComboThreshold3)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Speed Combo Multiplier 1", &GameManager::m_fSpeedComboMultiplier1)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Speed Combo Multiplier 2", &GameManager::m_fSpeedComboMultiplier2)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
-        .property("Speed Combo Multiplier 3", &GameManager::m_fSpeedComboMultiplier3)(metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("ComboTimer Starting Time", (&GameManager::m_fComboTimerStartingTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Time Based Bonus 1", (&GameManager::m_iTimeBasedBonus1),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Bonus 1 Time held", (&GameManager::m_fBonus1TimeHeld),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Time Based Bonus 2", (&GameManager::m_iTimeBasedBonus2),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Bonus 2 Time held", (&GameManager::m_fBonus2TimeHeld),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Hitting Geometry Bonus", (&GameManager::m_iHittingGeometryBonus),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Hitting Enemy Bonus", (&GameManager::m_iHittingEnemyBonus),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Combo Threshold 1", (&GameManager::m_iComboThreshold1),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Combo Threshold 2", (&GameManager::m_iComboThreshold2),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Combo Threshold 3", (&GameManager::m_iComboThreshold3),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Speed Combo Multiplier 1", (&GameManager::m_fSpeedComboMultiplier1),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Speed Combo Multiplier 2", (&GameManager::m_fSpeedComboMultiplier2),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
+        .KM_PROPERTY("Speed Combo Multiplier 3", (&GameManager::m_fSpeedComboMultiplier3),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata("Category", std::string("ComboSystem")))
         .property("UI buttons", &GameManager::m_vUIButtons)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -8,6 +8,7 @@
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/components/AudioSource.h"
 #include "core/ecs/systems/AudioSystem.h"
+#include "core/serialization/TypedAccess.h"
 #include "resources/FMODSoundReference.h"
 
 AudioPlaylist::AudioPlaylist(Entity* pOwner) : Component(pOwner)
@@ -80,6 +81,6 @@ RTTR_REGISTRATION
     registration::class_<AudioPlaylist>("AudioPlaylist")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Current Audio", &AudioPlaylist::GetCurrentAudio, &AudioPlaylist::LoadClip)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Current Audio", (&AudioPlaylist::GetCurrentAudio, &AudioPlaylist::LoadClip),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -12,6 +12,7 @@
 #include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/AudioSystem.h"
 #include "core/platform/audio/AudioContext.h"
+#include "core/serialization/TypedAccess.h"
 #include "resources/FMODSoundReference.h"
 #include "resources/ResourceManager.h"
 
@@ -248,23 +249,23 @@ RTTR_REGISTRATION
     registration::class_<AudioSource>("AudioSource")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("File", &AudioSource::GetFile, &AudioSource::SetFile)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("ogg")))
-        .property("Looping", &AudioSource::GetLooping, &AudioSource::SetLooping)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Loop Count", &AudioSource::GetLoopCount, &AudioSource::SetLoopCount)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("File", (&AudioSource::GetFile, &AudioSource::SetFile),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("ogg")))
+        .KM_PROPERTY("Looping", (&AudioSource::GetLooping, &AudioSource::SetLooping),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Loop Count", (&AudioSource::GetLoopCount, &AudioSource::SetLoopCount),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
         .property_readonly("Loop Start", &AudioSource::GetLoopStart)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property_readonly("Loop End", &AudioSource::GetLoopEnd)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Volume", &AudioSource::GetVolume, &AudioSource::SetVolume)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Play", &AudioSource::IsPlay, &AudioSource::SetPlay)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Playback Position", &AudioSource::GetPlaybackPosition, &AudioSource::SetPlaybackPosition)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("3D Audio", &AudioSource::Get3DAudio, &AudioSource::Set3DAudio)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Auto Play", &AudioSource::GetAutoPlay, &AudioSource::SetAutoPlay)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Is BGM", &AudioSource::GetIsBGM, &AudioSource::SetIsBGM)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Volume", (&AudioSource::GetVolume, &AudioSource::SetVolume),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Play", (&AudioSource::IsPlay, &AudioSource::SetPlay), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Playback Position", (&AudioSource::GetPlaybackPosition, &AudioSource::SetPlaybackPosition),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("3D Audio", (&AudioSource::Get3DAudio, &AudioSource::Set3DAudio),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Auto Play", (&AudioSource::GetAutoPlay, &AudioSource::SetAutoPlay),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Is BGM", (&AudioSource::GetIsBGM, &AudioSource::SetIsBGM),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

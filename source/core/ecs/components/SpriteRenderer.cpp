@@ -10,6 +10,7 @@
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
 #include "core/ecs/systems/RenderSystem.h"
+#include "core/serialization/TypedAccess.h"
 #include "resources/ResourceManager.h"
 #include "resources/TextureReference.h"
 
@@ -56,17 +57,20 @@ RTTR_REGISTRATION
     registration::class_<SpriteRenderer>("SpriteRenderer")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("File", &SpriteRenderer::GetFile, &SpriteRenderer::SetFile)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
-        .property("Color", &SpriteRenderer::m_Color)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("File", (&SpriteRenderer::GetFile, &SpriteRenderer::SetFile),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("png")))
+        .KM_PROPERTY("Color", (&SpriteRenderer::m_Color), metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Alignment", &SpriteRenderer::m_uiAlignment)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Screen Alignment", &SpriteRenderer::m_uiScreenAlignment)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Use Screen Space", &SpriteRenderer::m_bUseScreenSpace)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Scale with Screen", &SpriteRenderer::m_bScaleWithScreen)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Enable Billboard", &SpriteRenderer::m_bEnableBillboard)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Render Layer", &SpriteRenderer::GetRenderLayer, &SpriteRenderer::SetRenderLayer)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Tiling", &SpriteRenderer::m_vTiling)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Culling Start", &SpriteRenderer::m_vCullingStart)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Culling End", &SpriteRenderer::m_vCullingEnd)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Use Screen Space", (&SpriteRenderer::m_bUseScreenSpace),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Scale with Screen", (&SpriteRenderer::m_bScaleWithScreen),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Enable Billboard", (&SpriteRenderer::m_bEnableBillboard),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Render Layer", (&SpriteRenderer::GetRenderLayer, &SpriteRenderer::SetRenderLayer),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Tiling", (&SpriteRenderer::m_vTiling), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Culling Start", (&SpriteRenderer::m_vCullingStart), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Culling End", (&SpriteRenderer::m_vCullingEnd), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

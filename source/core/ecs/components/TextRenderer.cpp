@@ -7,6 +7,7 @@
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
+#include "core/serialization/TypedAccess.h"
 
 float TextRenderer::GetScale() const
 {
@@ -25,11 +26,13 @@ RTTR_REGISTRATION
     registration::class_<TextRenderer>("TextRenderer")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Text", &TextRenderer::m_sText)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Color", &TextRenderer::m_Color)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Wrap", &TextRenderer::m_bWrap)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Text", (&TextRenderer::m_sText), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Color", (&TextRenderer::m_Color), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Wrap", (&TextRenderer::m_bWrap), metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Alignment", &TextRenderer::m_uiAlignment)(metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Screen Alignment", &TextRenderer::m_uiScreenAlignment)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Scale with Screen", &TextRenderer::m_bScaleWithScreen)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Scale", &TextRenderer::GetScale, &TextRenderer::SetScale)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Scale with Screen", (&TextRenderer::m_bScaleWithScreen),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Scale", (&TextRenderer::GetScale, &TextRenderer::SetScale),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

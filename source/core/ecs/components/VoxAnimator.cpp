@@ -13,6 +13,7 @@
 #include "core/ecs/components/AudioPlaylist.h"
 #include "core/ecs/components/AudioSource.h"
 #include "core/ecs/components/VoxRenderer.h"
+#include "core/serialization/TypedAccess.h"
 #include "resources/ResourceManager.h"
 #include "resources/VoxModel.h"
 
@@ -247,14 +248,16 @@ RTTR_REGISTRATION
     registration::class_<VoxAnimator>("VoxAnimator")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("File", &VoxAnimator::GetFile, &VoxAnimator::SetFile)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("anim.vox")))
-        .property("Current Frame", &VoxAnimator::GetCurrentFrame, &VoxAnimator::SetCurrentFrame)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Frames per Second", &VoxAnimator::GetFramesPerSecond, &VoxAnimator::SetFramesPerSecond)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Current Animation Index", &VoxAnimator::GetAnimationIndex, &VoxAnimator::SetAnimationIndex)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Test animations", &VoxAnimator::GetAnimations, &VoxAnimator::SetAnimations)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("anim.vox")));
+        .KM_PROPERTY("File", (&VoxAnimator::GetFile, &VoxAnimator::SetFile),
+                     metadata("RttrAccessModifier", RAM_VISIBLE),
+                     metadata(RPT_FILE_EXTENSION, std::string("anim.vox")))
+        .KM_PROPERTY("Current Frame", (&VoxAnimator::GetCurrentFrame, &VoxAnimator::SetCurrentFrame),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Frames per Second", (&VoxAnimator::GetFramesPerSecond, &VoxAnimator::SetFramesPerSecond),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Current Animation Index", (&VoxAnimator::GetAnimationIndex, &VoxAnimator::SetAnimationIndex),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Test animations", (&VoxAnimator::GetAnimations, &VoxAnimator::SetAnimations),
+                     metadata("RttrAccessModifier", RAM_VISIBLE),
+                     metadata(RPT_FILE_EXTENSION, std::string("anim.vox")));
 }

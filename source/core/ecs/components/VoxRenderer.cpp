@@ -13,6 +13,7 @@
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
 #include "core/ecs/components/VoxAnimator.h"
+#include "core/serialization/TypedAccess.h"
 #include "resources/ResourceManager.h"
 #include "resources/VoxModel.h"
 
@@ -106,10 +107,10 @@ RTTR_REGISTRATION
     registration::class_<VoxRenderer>("VoxRenderer")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("File", &VoxRenderer::GetFile, &VoxRenderer::SetFile)(
-            metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("vox")))
-        .property("Round on Axis", &VoxRenderer::GetRoundOnAxis, &VoxRenderer::SetRoundOnAxis)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Limit Rotation Angle", &VoxRenderer::GetLimitRotationAngle, &VoxRenderer::SetLimitRotationAngle)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("File", (&VoxRenderer::GetFile, &VoxRenderer::SetFile),
+                     metadata("RttrAccessModifier", RAM_VISIBLE), metadata(RPT_FILE_EXTENSION, std::string("vox")))
+        .KM_PROPERTY("Round on Axis", (&VoxRenderer::GetRoundOnAxis, &VoxRenderer::SetRoundOnAxis),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Limit Rotation Angle", (&VoxRenderer::GetLimitRotationAngle, &VoxRenderer::SetLimitRotationAngle),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

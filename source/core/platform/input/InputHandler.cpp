@@ -9,6 +9,7 @@
 #include "core/ecs/World.h"
 #include "core/ecs/WorldServices.h"
 #include "core/platform/input/InputContextNew.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace
 {
@@ -146,6 +147,6 @@ RTTR_REGISTRATION
     registration::class_<InputHandler>("InputHandler")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Player Handle", &InputHandler::GetPlayerHandle,
-                  &InputHandler::SetPlayerHandle)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Player Handle", (&InputHandler::GetPlayerHandle, &InputHandler::SetPlayerHandle),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -12,6 +12,7 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/components/VoxRenderer.h"
+#include "core/serialization/TypedAccess.h"
 
 glm::vec3 BoxCollider::GetMin() const
 {
@@ -71,6 +72,8 @@ RTTR_REGISTRATION
     registration::class_<BoxCollider>("BoxCollider")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Size", &BoxCollider::GetBoxSize, &BoxCollider::SetBoxSize)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Auto Fit", &BoxCollider::GetAutoFit, &BoxCollider::SetAutoFit)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Size", (&BoxCollider::GetBoxSize, &BoxCollider::SetBoxSize),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Auto Fit", (&BoxCollider::GetAutoFit, &BoxCollider::SetAutoFit),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -7,6 +7,7 @@
 #include "core/ecs/Transform.h"
 #include "core/ecs/World.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
+#include "core/serialization/TypedAccess.h"
 
 void Collider::Awake()
 {
@@ -33,11 +34,13 @@ RTTR_REGISTRATION
     registration::class_<Collider>("Collider")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Ignore Voxels", &Collider::m_bIgnoreVoxels)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Trigger", &Collider::m_bTrigger)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Continuous Voxel Collision",
-                  &Collider::m_bContinuousVoxelCollision)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Continuous Collision", &Collider::m_bContinuousCollision)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Voxel Precise Collision", &Collider::IsVoxelPreciseCollision,
-                  &Collider::SetVoxelPreciseCollision)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Ignore Voxels", (&Collider::m_bIgnoreVoxels), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Trigger", (&Collider::m_bTrigger), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Continuous Voxel Collision", (&Collider::m_bContinuousVoxelCollision),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Continuous Collision", (&Collider::m_bContinuousCollision),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Voxel Precise Collision",
+                     (&Collider::IsVoxelPreciseCollision, &Collider::SetVoxelPreciseCollision),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

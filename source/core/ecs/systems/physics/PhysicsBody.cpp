@@ -5,6 +5,7 @@
 #include "core/ecs/Entity.h"
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/systems/physics/BoxCollider.h"
+#include "core/serialization/TypedAccess.h"
 
 PhysicsBody::PhysicsBody(Entity* pOwner) : Component(pOwner)
 {
@@ -30,8 +31,9 @@ RTTR_REGISTRATION
     registration::class_<PhysicsBody>("PhysicsBody")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Gravity Enabled", &PhysicsBody::m_bGravityEnabled)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Mass", &PhysicsBody::GetMass, &PhysicsBody::SetMass)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Velocity", &PhysicsBody::m_vVelocity)(metadata("RttrAccessModifier", RAM_RESTRICTED))
-        .property("Step Height", &PhysicsBody::m_uiStepHeight)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Gravity Enabled", (&PhysicsBody::m_bGravityEnabled), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Mass", (&PhysicsBody::GetMass, &PhysicsBody::SetMass),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Velocity", (&PhysicsBody::m_vVelocity), metadata("RttrAccessModifier", RAM_RESTRICTED))
+        .KM_PROPERTY("Step Height", (&PhysicsBody::m_uiStepHeight), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -17,6 +17,7 @@
 #include "core/ecs/systems/pathfinding/navigation/PathfindingObstacle.h"
 #include "core/ecs/systems/physics/PhysicsSystem.h"
 #include "core/platform/rendering/RenderContext.h"
+#include "core/serialization/TypedAccess.h"
 #include "core/threading/JobManager.h"
 
 namespace pathfinding
@@ -486,12 +487,13 @@ RTTR_REGISTRATION
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
         .property("Center Entity", &ChunkGrid::m_pCenterEntity)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Enable Vetical Grid Generation",
-                  &ChunkGrid::m_bVerticalGeneration)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Grid Coarseness", &ChunkGrid::m_iGridCoarseness)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Density Exponent", &ChunkGrid::m_fDensityExponent)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Agents Per Node", &ChunkGrid::m_fMaxAgentsPerNode)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Enable Vetical Grid Generation", (&ChunkGrid::m_bVerticalGeneration),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Grid Coarseness", (&ChunkGrid::m_iGridCoarseness), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Density Exponent", (&ChunkGrid::m_fDensityExponent), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Agents Per Node", (&ChunkGrid::m_fMaxAgentsPerNode),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Debug Draw Mode", &ChunkGrid::m_eDebugDrawMode)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Rebuild Interval", &ChunkGrid::m_fRebuildInterval)(metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Rebuild Interval", (&ChunkGrid::m_fRebuildInterval), metadata("RttrAccessModifier", RAM_VISIBLE))
         .property("Group To Draw", &ChunkGrid::m_pGroupToDraw)(metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -12,6 +12,7 @@
 #include "core/ecs/systems/pathfinding/grid/ChunkGrid.h"
 #include "core/ecs/systems/pathfinding/navigation/Pathfinder.h"
 #include "core/ecs/systems/pathfinding/navigation/PathfinderGoal.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace pathfinding
 {
@@ -439,21 +440,22 @@ RTTR_REGISTRATION
     registration::class_<ContinuumCrowdsGroup>("PathfinderGroupContinuumCrowds")
         .constructor<World*>()(policy::ctor::as_raw_ptr)
         .constructor<World*>()(policy::ctor::as_std_shared_ptr)
-        .property("Max Step Down Height",
-                  &ContinuumCrowdsGroup::m_fMaxStepDownHeight)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Step Up Height",
-                  &ContinuumCrowdsGroup::m_fMaxStepUpHeight)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Distance Importance",
-                  &ContinuumCrowdsGroup::m_fDistanceImportance)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Time Importance", &ContinuumCrowdsGroup::m_fTimeImportance)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Discomfort Importance",
-                  &ContinuumCrowdsGroup::m_fDiscomfortImportance)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Separation Strength",
-                  &ContinuumCrowdsGroup::m_fSeparationStrength)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Separation Distance",
-                  &ContinuumCrowdsGroup::m_fSeparationDistance)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Separation Cofficient",
-                  &ContinuumCrowdsGroup::m_fSeparationCoefficient)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Cohesion Strength",
-                  &ContinuumCrowdsGroup::m_fCohesionStrength)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Max Step Down Height", (&ContinuumCrowdsGroup::m_fMaxStepDownHeight),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Step Up Height", (&ContinuumCrowdsGroup::m_fMaxStepUpHeight),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Distance Importance", (&ContinuumCrowdsGroup::m_fDistanceImportance),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Time Importance", (&ContinuumCrowdsGroup::m_fTimeImportance),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Discomfort Importance", (&ContinuumCrowdsGroup::m_fDiscomfortImportance),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Separation Strength", (&ContinuumCrowdsGroup::m_fSeparationStrength),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Separation Distance", (&ContinuumCrowdsGroup::m_fSeparationDistance),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Separation Cofficient", (&ContinuumCrowdsGroup::m_fSeparationCoefficient),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Cohesion Strength", (&ContinuumCrowdsGroup::m_fCohesionStrength),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

@@ -14,6 +14,7 @@
 #include "core/ecs/systems/physics/BoxCollider.h"
 #include "core/ecs/systems/physics/PhysicsBody.h"
 #include "core/platform/GameTimer.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace pathfinding
 {
@@ -226,10 +227,11 @@ RTTR_REGISTRATION
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
         .property("Pathfinder Group", &Pathfinder::GetGroup, &Pathfinder::SetGroup)(
             metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Min Velocity", &Pathfinder::m_fMinVelocity)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Max Velocity", &Pathfinder::m_fMaxVelocity)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Can Move Diagonal", &Pathfinder::m_bCanMoveDiagonal)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Find Path", &Pathfinder::m_bFindPath)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Cohesion", &Pathfinder::m_bCohesion)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Apply Velocity", &Pathfinder::m_bApplyVelocity)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Min Velocity", (&Pathfinder::m_fMinVelocity), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Max Velocity", (&Pathfinder::m_fMaxVelocity), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Can Move Diagonal", (&Pathfinder::m_bCanMoveDiagonal),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Find Path", (&Pathfinder::m_bFindPath), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Cohesion", (&Pathfinder::m_bCohesion), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Apply Velocity", (&Pathfinder::m_bApplyVelocity), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

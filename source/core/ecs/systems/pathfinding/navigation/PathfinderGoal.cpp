@@ -6,6 +6,7 @@
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/Transform.h"
 #include "core/ecs/systems/pathfinding/navigation/ContinuumCrowdsGroup.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace pathfinding
 {
@@ -38,6 +39,7 @@ RTTR_REGISTRATION
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
         .property("Pathfinder Group", &PathfinderGoal::GetGroup, &PathfinderGoal::SetGroup)(
             metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Project Goal On Grid", &PathfinderGoal::m_bProjectGoalOnGrid)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Potential", &PathfinderGoal::m_fPotential)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Project Goal On Grid", (&PathfinderGoal::m_bProjectGoalOnGrid),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Potential", (&PathfinderGoal::m_fPotential), metadata("RttrAccessModifier", RAM_VISIBLE));
 }

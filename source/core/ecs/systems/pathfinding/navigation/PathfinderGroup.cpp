@@ -7,6 +7,7 @@
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/systems/pathfinding/navigation/Pathfinder.h"
 #include "core/ecs/systems/pathfinding/navigation/PathfinderGoal.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace pathfinding
 {
@@ -64,6 +65,6 @@ RTTR_REGISTRATION
     using namespace rttr;
     using pathfinding::PathfinderGroup;
     registration::class_<PathfinderGroup>("PathfinderGroup")
-        .property("Path Smoothing", &PathfinderGroup::GetPathSmoothing,
-                  &PathfinderGroup::SetPathSmoothing)(metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Path Smoothing", (&PathfinderGroup::GetPathSmoothing, &PathfinderGroup::SetPathSmoothing),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

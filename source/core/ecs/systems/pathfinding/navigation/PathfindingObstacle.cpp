@@ -8,6 +8,7 @@
 #include "core/ecs/RttrAccessModifier.h"
 #include "core/ecs/World.h"
 #include "core/ecs/systems/pathfinding/grid/ChunkGrid.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace pathfinding
 {
@@ -48,10 +49,10 @@ RTTR_REGISTRATION
     registration::class_<PathfindingObstacle>("PathfindingObstacle")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("Box size", &PathfindingObstacle::GetBoxSize, &PathfindingObstacle::SetBoxSize)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Discomfort", &PathfindingObstacle::GetDiscomfort, &PathfindingObstacle::SetDiscomfort)(
-            metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Is Inmovable", &PathfindingObstacle::IsInmovable, &PathfindingObstacle::SetInmovable)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("Box size", (&PathfindingObstacle::GetBoxSize, &PathfindingObstacle::SetBoxSize),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Discomfort", (&PathfindingObstacle::GetDiscomfort, &PathfindingObstacle::SetDiscomfort),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Is Inmovable", (&PathfindingObstacle::IsInmovable, &PathfindingObstacle::SetInmovable),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }

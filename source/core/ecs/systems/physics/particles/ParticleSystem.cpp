@@ -14,6 +14,7 @@
 #include "core/ecs/systems/physics/particles/BasicTimerModule.h"
 #include "core/ecs/systems/physics/particles/BoxEmitter.h"
 #include "core/platform/GameTimer.h"
+#include "core/serialization/TypedAccess.h"
 
 namespace
 {
@@ -103,13 +104,17 @@ RTTR_REGISTRATION
     registration::class_<ParticleSystem>("ParticleSystem")
         .constructor<Entity*>()(policy::ctor::as_raw_ptr)
         .constructor<Entity*>()(policy::ctor::as_std_shared_ptr)
-        .property("MaxParticles", &ParticleSystem::m_uiMaxParticles)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("Looping", &ParticleSystem::m_bLooping)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("SimulationTime", &ParticleSystem::m_fSimulationTime)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("ParticleLifeTime", &ParticleSystem::m_fParticleLifeTime)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("ParticleStartSpeed", &ParticleSystem::m_fParticleStartSpeed)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("ParticleStartColor", &ParticleSystem::m_ParticleStartColor)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("EmissionRate", &ParticleSystem::m_uiEmissionRate)(metadata("RttrAccessModifier", RAM_VISIBLE))
-        .property("BoxEmitterSize", &ParticleSystem::GetBoxEmitterSize, &ParticleSystem::SetBoxEmitterSize)(
-            metadata("RttrAccessModifier", RAM_VISIBLE));
+        .KM_PROPERTY("MaxParticles", (&ParticleSystem::m_uiMaxParticles), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("Looping", (&ParticleSystem::m_bLooping), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("SimulationTime", (&ParticleSystem::m_fSimulationTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("ParticleLifeTime", (&ParticleSystem::m_fParticleLifeTime),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("ParticleStartSpeed", (&ParticleSystem::m_fParticleStartSpeed),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("ParticleStartColor", (&ParticleSystem::m_ParticleStartColor),
+                     metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("EmissionRate", (&ParticleSystem::m_uiEmissionRate), metadata("RttrAccessModifier", RAM_VISIBLE))
+        .KM_PROPERTY("BoxEmitterSize", (&ParticleSystem::GetBoxEmitterSize, &ParticleSystem::SetBoxEmitterSize),
+                     metadata("RttrAccessModifier", RAM_VISIBLE));
 }
