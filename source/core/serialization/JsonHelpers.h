@@ -113,7 +113,6 @@ bool BuildValue(rapidjson::Value& out, JsonAllocator& allocator, const Write& wr
     return bWritten;
 }
 
-// A key the program's own text names, which outlives every document: a document may refer to it.
 // A hint that the element after the index, with everything inside it, is read next. Building from a
 // large document mostly waits for memory it touches the first time, and the pool puts the members of
 // the values inside an object before the object's own members, so the element's whole tree lies
@@ -121,6 +120,7 @@ bool BuildValue(rapidjson::Value& out, JsonAllocator& allocator, const Write& wr
 // new block in between, the bounds make no sense and nothing is asked for.
 void PrefetchNextTree(const rapidjson::Value& array, rapidjson::SizeType index);
 
+// A key the program's own text names, which outlives every document: a document may refer to it.
 template <typename Handler, size_t N>
 void WriteKeyLiteral(Handler& handler, const char (&szKey)[N])
 {
