@@ -68,6 +68,29 @@ struct ChunkTableLayout
     glm::uvec2 m_vGrid;
 };
 
+// The chunk layout and height a world is stored with.
+struct StoredShape
+{
+    glm::uvec2 m_vChunkGrid;
+    glm::uvec2 m_vChunkSize;
+    uint32_t m_uiHeight;
+};
+
+StoredShape ShapeToStore(const World& world)
+{
+    const ChunkSystem* pChunkSystem = world.GetChunkSystem();
+    // The chunk system's own chunk size: with any other the chunk grid and the entities' chunks would
+    // not match the table.
+    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : glm::uvec2(DefaultChunkSize, DefaultChunkSize);
+    size = glm::max(size, glm::uvec2(1));
+    const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
+    // A world that was never placed on the stack has no systems yet: it is stored as a new world
+    // would be built.
+    const PhysicsSystem* pPhysics = world.GetPhysicsSystem();
+    // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
+    return {glm::max(worldSize / size, glm::uvec2(1)), size, GridExtent(pPhysics ? pPhysics->GetGridSize().y : 128.0f)};
+}
+
 bool IsStoredCamera(const rapidjson::Value& entity)
 {
     const rapidjson::Value* pType = FindMemberValue(entity, "EntityType");
@@ -79,7 +102,16 @@ void JsonSerializer::SaveWorld(const std::string& path, World* pWorld, const std
 {
     bool bSaved = false;
     if (pWorld && m_pFileSystem && HasExtension(path, m_pSettings->m_sWorldFileExtension))
-        bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, WriteWorldText(pWorld));
+    {
+        // A world read from an older layout can have a shape the chunked reader refuses: saved, it
+        // would replace a file that opens with one that does not.
+        const StoredShape shape = ShapeToStore(*pWorld);
+        std::string reason;
+        if (WorldDocument::IsReadableChunkedShape(shape.m_vChunkGrid, shape.m_vChunkSize, shape.m_uiHeight, reason))
+            bSaved = DocumentFile::WriteSafely(*m_pFileSystem, path, WriteWorldText(pWorld));
+        else
+            LogError("World not saved, the file would be refused on reading (" + reason + "): " + path);
+    }
     if (callback)
         callback(bSaved);
 }
@@ -129,13 +161,9 @@ std::string JsonSerializer::WriteWorldText(World* pWorld)
 void JsonSerializer::WriteChunkDataTo(World* pWorld, ValueCodecs::TextWriter& writer)
 {
     const ChunkSystem* pChunkSystem = pWorld->GetChunkSystem();
-    // The chunk system's own chunk size: with any other the chunk grid and the entities' chunks would
-    // not match the table.
-    glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : glm::uvec2(DefaultChunkSize, DefaultChunkSize);
-    size = glm::max(size, glm::uvec2(1));
-    const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
-    // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
-    const ChunkTableLayout table(glm::max(worldSize / size, glm::uvec2(1)));
+    const StoredShape shape = ShapeToStore(*pWorld);
+    const glm::uvec2 size = shape.m_vChunkSize;
+    const ChunkTableLayout table(shape.m_vChunkGrid);
 
     // Each chunk's roots, by element: the documents a chunk that is not loaded keeps, or the active
     // entities a loaded chunk holds.

@@ -32,6 +32,13 @@ bool ReadUints(const rapidjson::Value* pValue, uint32_t (&outValues)[N])
 }
 
 bool InRange(uint32_t uiValue, uint32_t uiMax) { return uiValue >= 1 && uiValue <= uiMax; }
+
+// The physics window spans three chunks along an axis that has more than one; within the shape's
+// limits it stays far inside 32 bits.
+glm::uvec2 PhysicsWindow(const glm::uvec2& chunkGrid, const glm::uvec2& chunkSize)
+{
+    return chunkSize * glm::uvec2(chunkGrid.x > 1 ? 3u : 1u, chunkGrid.y > 1 ? 3u : 1u);
+}
 } // namespace
 
 bool WorldDocument::Inspect(const rapidjson::Value& document, std::string& outReason)
@@ -95,11 +102,40 @@ bool WorldDocument::InspectPhysics(const rapidjson::Value& world, std::string& o
     return true;
 }
 
+bool WorldDocument::IsReadableChunkedShape(const glm::uvec2& chunkGrid, const glm::uvec2& chunkSize, uint32_t uiHeight,
+                                           std::string& outReason)
+{
+    if (!InRange(uiHeight, kMaxHeight))
+    {
+        outReason = Malformed("GridSize");
+        return false;
+    }
+    if (!InRange(chunkGrid.x, kMaxChunksPerAxis) || !InRange(chunkGrid.y, kMaxChunksPerAxis))
+    {
+        outReason = "\"ChunkGrid\" [" + std::to_string(chunkGrid.x) + ", " + std::to_string(chunkGrid.y) +
+                    "] is outside 1 to " + std::to_string(kMaxChunksPerAxis) + " chunks along an axis";
+        return false;
+    }
+    if (!InRange(chunkSize.x, kMaxChunkSize) || !InRange(chunkSize.y, kMaxChunkSize))
+    {
+        outReason = Malformed("ChunkSize");
+        return false;
+    }
+    const glm::uvec2 window = PhysicsWindow(chunkGrid, chunkSize);
+    if (static_cast<uint64_t>(window.x) * uiHeight * window.y > kMaxPhysicsCells)
+    {
+        outReason = "the physics window of " + std::to_string(window.x) + " x " + std::to_string(uiHeight) + " x " +
+                    std::to_string(window.y) + " voxels is too large";
+        return false;
+    }
+    return true;
+}
+
 bool WorldDocument::InspectChunked(const rapidjson::Value& world, std::string& outReason)
 {
     m_Layout = Layout::Chunked;
     uint32_t gridSize[3];
-    if (!ReadUints(FindMember(*m_pPhysics, "GridSize"), gridSize) || !InRange(gridSize[1], kMaxHeight))
+    if (!ReadUints(FindMember(*m_pPhysics, "GridSize"), gridSize))
     {
         outReason = Malformed("GridSize");
         return false;
@@ -116,41 +152,27 @@ bool WorldDocument::InspectChunked(const rapidjson::Value& world, std::string& o
         outReason = Malformed("ChunkGrid");
         return false;
     }
-    if (!InRange(chunkGrid[0], kMaxChunksPerAxis) || !InRange(chunkGrid[1], kMaxChunksPerAxis))
-    {
-        outReason = "\"ChunkGrid\" [" + std::to_string(chunkGrid[0]) + ", " + std::to_string(chunkGrid[1]) +
-                    "] is outside 1 to " + std::to_string(kMaxChunksPerAxis) + " chunks along an axis";
-        return false;
-    }
     uint32_t chunkSize[2];
-    if (!ReadUints(FindMember(*pChunkData, "ChunkSize"), chunkSize) || !InRange(chunkSize[0], kMaxChunkSize) ||
-        !InRange(chunkSize[1], kMaxChunkSize))
+    if (!ReadUints(FindMember(*pChunkData, "ChunkSize"), chunkSize))
     {
         outReason = Malformed("ChunkSize");
         return false;
     }
+    m_vChunkGrid = glm::uvec2(chunkGrid[0], chunkGrid[1]);
+    m_vChunkSize = glm::uvec2(chunkSize[0], chunkSize[1]);
+    m_uiHeight = gridSize[1];
+    if (!IsReadableChunkedShape(m_vChunkGrid, m_vChunkSize, m_uiHeight, outReason))
+        return false;
     uint32_t cameraChunk[2];
     if (!ReadUints(FindMember(*pChunkData, "CameraChunkIndex"), cameraChunk))
     {
         outReason = Malformed("CameraChunkIndex");
         return false;
     }
-    m_vChunkGrid = glm::uvec2(chunkGrid[0], chunkGrid[1]);
-    m_vChunkSize = glm::uvec2(chunkSize[0], chunkSize[1]);
-    m_uiHeight = gridSize[1];
     m_vCameraChunk = glm::uvec2(cameraChunk[0], cameraChunk[1]);
-
-    // The physics window spans three chunks along an axis that has more than one.
-    const uint64_t uiWindowX = static_cast<uint64_t>(m_vChunkSize.x) * (m_vChunkGrid.x > 1 ? 3u : 1u);
-    const uint64_t uiWindowZ = static_cast<uint64_t>(m_vChunkSize.y) * (m_vChunkGrid.y > 1 ? 3u : 1u);
-    if (uiWindowX * m_uiHeight * uiWindowZ > kMaxPhysicsCells)
-    {
-        outReason = "the physics window of " + std::to_string(uiWindowX) + " x " + std::to_string(m_uiHeight) + " x " +
-                    std::to_string(uiWindowZ) + " voxels is too large";
-        return false;
-    }
-    m_vPhysicsGrid = glm::vec3(static_cast<float>(uiWindowX), static_cast<float>(m_uiHeight),
-                               static_cast<float>(uiWindowZ));
+    const glm::uvec2 window = PhysicsWindow(m_vChunkGrid, m_vChunkSize);
+    m_vPhysicsGrid =
+        glm::vec3(static_cast<float>(window.x), static_cast<float>(m_uiHeight), static_cast<float>(window.y));
 
     m_pChunks = FindMember(*pChunkData, "Chunks");
     if (!m_pChunks || !m_pChunks->IsArray())

@@ -31,6 +31,10 @@ public:
 
     // False with the reason when the document cannot be read as a world.
     bool Inspect(const rapidjson::Value& document, std::string& outReason);
+    // False with the reason when the reader refuses a chunked world of this shape: the writer asks
+    // before it replaces a file, so that a save never leaves a file the program cannot open.
+    static bool IsReadableChunkedShape(const glm::uvec2& chunkGrid, const glm::uvec2& chunkSize, uint32_t uiHeight,
+                                       std::string& outReason);
 
     Layout GetLayout() const { return m_Layout; }
     const std::string& GetGroundTexture() const { return m_sGroundTexture; }

@@ -356,6 +356,32 @@ TEST_F(WorldFileTest, ASaveThatFailsReportsFalseAndKeepsThePreviousFile)
     delete pWorld;
 }
 
+TEST_F(WorldFileTest, AFlatWorldIsSavedChunkedOnlyWhenTheChunkedReaderTakesItsShape)
+{
+    // 512 x 257 x 512 reads as a flat world; stored as 2 x 2 chunks its physics window would be
+    // 768 x 257 x 768 voxels, beyond what the reader takes.
+    std::string tall = FlatText;
+    tall.replace(tall.find("[512.0,64,300.5]"), 16, "[512,257,512]");
+    m_FileSystem.SetContents("Worlds/Tall.wld", tall);
+    World world(&m_Application);
+    ASSERT_TRUE(world.PreLoad("Worlds/Tall.wld"));
+    world.PreTick();
+    const size_t firstEntry = m_Application.GetLogger().GetEntries().size();
+    EXPECT_FALSE(Save(&world, "Worlds/Tall.wld"));
+    EXPECT_EQ(m_FileSystem.Contents("Worlds/Tall.wld"), tall);
+    EXPECT_EQ(Logged("JsonSerializer", firstEntry),
+              std::vector<std::string>{"World not saved, the file would be refused on reading (the physics window of "
+                                       "768 x 257 x 768 voxels is too large): Worlds/Tall.wld"});
+
+    m_FileSystem.SetContents("Worlds/Flat.wld", FlatText);
+    World flat(&m_Application);
+    ASSERT_TRUE(flat.PreLoad("Worlds/Flat.wld"));
+    flat.PreTick();
+    ASSERT_TRUE(Save(&flat, "Worlds/Flat.wld"));
+    World reopened(&m_Application);
+    EXPECT_TRUE(reopened.PreLoad("Worlds/Flat.wld"));
+}
+
 TEST_F(WorldFileTest, ANewWorldIsSavedAsOneChunk)
 {
     auto* pWorld = new World(&m_Application);
