@@ -84,8 +84,6 @@ StoredShape ShapeToStore(const World& world)
     glm::uvec2 size = pChunkSystem ? pChunkSystem->GetChunkSize() : glm::uvec2(DefaultChunkSize, DefaultChunkSize);
     size = glm::max(size, glm::uvec2(1));
     const glm::uvec2 worldSize = pChunkSystem ? pChunkSystem->GetWorldSize() : size;
-    // A world that was never placed on the stack has no systems yet: it is stored as a new world
-    // would be built.
     const PhysicsSystem* pPhysics = world.GetPhysicsSystem();
     // A world narrower than one chunk still has one chunk, so the file never holds an empty grid.
     return {glm::max(worldSize / size, glm::uvec2(1)), size, GridExtent(pPhysics ? pPhysics->GetGridSize().y : 128.0f)};
@@ -144,7 +142,8 @@ std::string JsonSerializer::WriteWorldText(World* pWorld)
     writer.Key("GridSize");
     writer.StartArray();
     writer.Uint(GridExtent(grid.x));
-    writer.Uint(GridExtent(grid.y));
+    // The height the save checked against the reader's rules.
+    writer.Uint(ShapeToStore(*pWorld).m_uiHeight);
     writer.Uint(GridExtent(grid.z));
     writer.EndArray();
     writer.EndObject();
