@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (and the threaded
-# tests again with ThreadSanitizer), and runs them with CTest. Starts Xvfb when no display is set.
+# tests again with ThreadSanitizer), and runs them with CTest. Starts Xvfb when no display is reachable.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/setup.sh"
@@ -19,13 +19,33 @@ cmake --build "$root/build/tsan" -j "$jobs"
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
+# A display named in the environment counts only while its server is there: a local display whose
+# socket is gone would fail the tests that open windows.
+display_usable() {
+    [ -n "${DISPLAY:-}" ] || return 1
+    if [[ $DISPLAY =~ ^:([0-9]+)(\.[0-9]+)?$ ]]; then
+        [ -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]
+    fi
+}
+if ! display_usable; then
     display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$display_file")"
+    # Without -noreset the server starts over whenever its last client leaves, and a test that
+    # connects during that restart gets no display. The server names its display once it accepts
+    # clients; a busy machine can take seconds.
+    for _ in $(seq 600); do
+        grep -q '^[0-9]\+$' "$display_file" && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    number=$(head -n1 "$display_file")
     rm -f "$display_file"
+    if [ -z "$number" ]; then
+        echo "test.sh: Xvfb did not start, the tests that open windows cannot run" >&2
+        exit 1
+    fi
+    export DISPLAY=":$number"
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

@@ -2,6 +2,7 @@
 #include <SDL_vulkan.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "standins/d3d12/internal/SwapChainImpl.h"
 #include "standins/d3d12/internal/Vulkan.h"
@@ -49,13 +50,23 @@ public:
         if (Failed(result) || !m_pWindow)
             return result;
         VkDevice device = m_pDevice->Get();
+        // The reasons go to the error stream: the caller only sees "unsupported", and a window that
+        // lost its display connection or was made without Vulkan looks the same from there.
         if (!SDL_Vulkan_CreateSurface(m_pWindow, m_pDevice->GetInstance()->Get(), &m_Surface))
+        {
+            std::fprintf(stderr, "The window gives no Vulkan surface to present to: %s\n", SDL_GetError());
             return kUnsupported;
+        }
         VkBool32 bSupported = VK_FALSE;
-        vkGetPhysicalDeviceSurfaceSupportKHR(m_pDevice->GetPhysical(), m_pDevice->GetQueueFamily(), m_Surface,
-                                             &bSupported);
+        const VkResult support = vkGetPhysicalDeviceSurfaceSupportKHR(
+            m_pDevice->GetPhysical(), m_pDevice->GetQueueFamily(), m_Surface, &bSupported);
+        if (support != VK_SUCCESS)
+            return ToResult(support);
         if (!bSupported)
+        {
+            std::fprintf(stderr, "The device cannot present to the window's Vulkan surface\n");
             return kUnsupported;
+        }
         VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
         pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
         pool.queueFamilyIndex = m_pDevice->GetQueueFamily();
