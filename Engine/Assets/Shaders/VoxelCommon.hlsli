@@ -31,6 +31,8 @@ RWStructuredBuffer<uint> g_Bricks : register(u1);
 RWStructuredBuffer<uint> g_NearestHits : register(u2);
 
 static const uint kBrickSize = 8;
+static const uint kOccupiedBit = 0x80000000u;
+static const uint kCoveredBit = 0x40000000u;
 static const uint kBrickHeader = 8;
 static const uint kMaxSteps = 768;
 static const uint kMaxShadowSteps = 384;
@@ -178,9 +180,10 @@ uint3 BrickCounts()
     return (g_VolumeSize.xyz + (kBrickSize - 1u)) / kBrickSize;
 }
 
-// The word of a brick inside the volume (the brick walk keeps to it): 0 when the brick is empty,
-// else the lowest and highest solid cell inside it, three bits an axis (lowest from bit 0, highest
-// from bit 9).
+// The word of a brick inside the volume (the brick walk keeps to it): for an occupied brick
+// kOccupiedBit with the lowest and highest solid cell inside it, three bits an axis (lowest from
+// bit 0, highest from bit 9); 0 for an empty one; either with kCoveredBit when an occupied brick
+// lies above it in its column.
 uint BrickWord(int3 brick, uint3 counts)
 {
     return g_Bricks[kBrickHeader + uint(brick.x) + counts.x * (uint(brick.y) + counts.y * uint(brick.z))];
@@ -189,10 +192,12 @@ uint BrickWord(int3 brick, uint3 counts)
 // Walks the cells the ray crosses between t0 and t1 (cell space) and stops at the first solid
 // one; only the stretch inside the box is walked, so the space around the models costs nothing,
 // and so is the space outside the box of solid cells; bricks without a solid cell are crossed in
-// one step, and in the others only the box around their solid cells is walked. maxSteps bounds brick and cell steps
-// together.
+// one step, and in the others only the box around their solid cells is walked. With
+// bLeaveClearColumns a rising ray past a brick with no occupied brick above it leaves the brick's
+// column in one step: shadow rays take it, camera rays (which mostly fall) do not pay for the test.
+// maxSteps bounds brick and cell steps together.
 bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entryNormal, uint maxSteps,
-                out int3 hitCell, out float hitT, out float3 normal)
+                bool bLeaveClearColumns, out int3 hitCell, out float hitT, out float3 normal)
 {
     hitCell = int3(0, 0, 0);
     hitT = 0.0;
@@ -213,6 +218,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
     GridWalk bricks = PrepareWalk(direction, float(kBrickSize));
     BeginWalk(bricks, origin, direction, t0 + 1e-4, float(kBrickSize), int3(0, 0, 0), lastBrick);
     GridWalk cells = PrepareWalk(direction, 1.0);
+    bool bRising = bLeaveClearColumns && bricks.m_Step.y > 0;
     float t = t0;
     float3 entered = entryNormal;
     uint steps = 0;
@@ -222,7 +228,7 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
         uint word = BrickWord(bricks.m_Cell, brickCounts);
         // An if, not a loop entered at most once: the software device runs a loop's body once even
         // when no pixel of its group enters it, and keeps more books for a loop than for an if.
-        if (word != 0u)
+        if (word >= kOccupiedBit)
         {
             // Only the box of the brick's solid cells is walked, from where the ray enters it.
             int3 corner = bricks.m_Cell * int(kBrickSize);
@@ -246,6 +252,21 @@ bool MarchCells(float3 origin, float3 direction, float t0, float t1, float3 entr
                 cellT = AdvanceWalk(cells, cellEntered);
             }
         }
+        if (bRising && (word & kCoveredBit) == 0u)
+        {
+            // Nothing the ray can meet is left in this column: the bricks above are empty, and the
+            // ray does not come back into the box of this brick's solid cells once it has passed
+            // it. The walk is moved up past the bricks it would rise through before it leaves the
+            // column sideways, and the cap keeps a ray that leaves through the top (a vertical one
+            // never leaves sideways) on the exit.
+            float sideways = min(bricks.m_Next.x, bricks.m_Next.z);
+            if (bricks.m_Next.y < sideways)
+            {
+                float crossed = min(ceil((sideways - bricks.m_Next.y) / bricks.m_Delta.y), float(brickCounts.y));
+                bricks.m_Cell.y = min(bricks.m_Cell.y + int(crossed), bricks.m_Exit.y);
+                bricks.m_Next.y += crossed * bricks.m_Delta.y;
+            }
+        }
         t = AdvanceWalk(bricks, entered);
     }
     return false;
@@ -259,7 +280,7 @@ bool InShadow(float3 surface)
     int3 cell;
     float t;
     float3 normal;
-    return MarchCells(surface, direction, 0.0, 1e30, float3(0.0, 1.0, 0.0), kMaxShadowSteps, cell, t, normal);
+    return MarchCells(surface, direction, 0.0, 1e30, float3(0.0, 1.0, 0.0), kMaxShadowSteps, true, cell, t, normal);
 }
 
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
@@ -282,7 +303,7 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
     float t;
     float3 normal;
     bool bHit = span.m_Enter <= span.m_Leave && MarchCells(origin, direction, max(span.m_Enter, 0.0), span.m_Leave,
-                                                           span.m_EntryNormal, kMaxSteps, cell, t, normal);
+                                                           span.m_EntryNormal, kMaxSteps, false, cell, t, normal);
     float hitDistance = t - cameraOffset;
     bool bParticle = particleDistance > 0.0 && (!bHit || particleDistance < hitDistance);
     if (!bHit && !bParticle)

@@ -12,7 +12,11 @@ void BrickOccupancy::Rebuild(const uint32_t* puiCells, const glm::uvec3& volumeS
     m_vWords.assign(kHeaderWords + count, 0u);
     // All bricks at once: the cells are read in their own order, which the memory prefetch follows.
     if (puiCells && count > 0)
+    {
         UpdateBricks(puiCells, glm::uvec3(0u), m_BrickCounts - 1u);
+        for (uint32_t z = 0; z < m_BrickCounts.z; ++z)
+            MarkCoveredBricks(0, m_BrickCounts.x - 1u, z);
+    }
     WriteBounds();
 }
 
@@ -35,7 +39,9 @@ void BrickOccupancy::Apply(const uint32_t* puiCells, const glm::uvec3& volumeSiz
         while (last + 1 < vBricks.size() && vBricks[last + 1] == vBricks[last] + 1 && vBricks[last + 1] / m_BrickCounts.x == row)
             ++last;
         const glm::uvec3 brick(vBricks[first] % m_BrickCounts.x, row % m_BrickCounts.y, row / m_BrickCounts.y);
-        UpdateBricks(puiCells, brick, glm::uvec3(vBricks[last] % m_BrickCounts.x, brick.y, brick.z));
+        const uint32_t lastX = vBricks[last] % m_BrickCounts.x;
+        UpdateBricks(puiCells, brick, glm::uvec3(lastX, brick.y, brick.z));
+        MarkCoveredBricks(brick.x, lastX, brick.z);
         first = last + 1;
     }
     WriteBounds();
@@ -57,7 +63,7 @@ void BrickOccupancy::UpdateBricks(const uint32_t* puiCells, const glm::uvec3& fi
         {
             const uint32_t* pRow = puiCells + m_VolumeSize.x * (y + static_cast<size_t>(m_VolumeSize.y) * z);
             // Most rows of a world are air: one branch-free pass over the row tells.
-            if (!HasSolidCell(pRow + lower.x, upper.x - lower.x))
+            if (CombinedBits(pRow + lower.x, upper.x - lower.x) == 0u)
                 continue;
             uint32_t* pFlags =
                 pBricks + m_BrickCounts.x * (y / kBrickSize + static_cast<size_t>(m_BrickCounts.y) * (z / kBrickSize));
@@ -72,23 +78,41 @@ void BrickOccupancy::UpdateBricks(const uint32_t* puiCells, const glm::uvec3& fi
         }
 }
 
-bool BrickOccupancy::HasSolidCell(const uint32_t* puiCells, uint32_t uiCount)
+void BrickOccupancy::MarkCoveredBricks(uint32_t uiFirstX, uint32_t uiLastX, uint32_t uiZ)
+{
+    uint32_t* pBricks = m_vWords.data() + kHeaderWords;
+    const size_t layer = m_BrickCounts.x;
+    for (uint32_t x = uiFirstX; x <= uiLastX; ++x)
+    {
+        uint32_t* pColumn = pBricks + x + layer * static_cast<size_t>(m_BrickCounts.y) * uiZ;
+        bool bCovered = false;
+        for (uint32_t y = m_BrickCounts.y; y-- > 0;)
+        {
+            uint32_t& uiWord = pColumn[layer * y];
+            uiWord = bCovered ? uiWord | kCoveredBit : uiWord & ~kCoveredBit;
+            bCovered = bCovered || (uiWord & kOccupiedBit) != 0u;
+        }
+    }
+}
+
+uint32_t BrickOccupancy::CombinedBits(const uint32_t* puiWords, uint32_t uiCount)
 {
     uint32_t uiAny = 0u;
     for (uint32_t index = 0; index < uiCount; ++index)
-        uiAny |= puiCells[index];
-    return uiAny != 0u;
+        uiAny |= puiWords[index];
+    return uiAny;
 }
 
-bool BrickOccupancy::FindSolidSpan(const uint32_t* puiCells, uint32_t uiCount, uint32_t& uiFrom, uint32_t& uiTo)
+bool BrickOccupancy::FindSolidSpan(const uint32_t* puiCells, uint32_t uiCount, uint32_t& uiFrom, uint32_t& uiTo,
+                                   uint32_t uiMask)
 {
-    if (!HasSolidCell(puiCells, uiCount))
+    if ((CombinedBits(puiCells, uiCount) & uiMask) == 0u)
         return false;
     uiFrom = 0;
-    while (puiCells[uiFrom] == 0u)
+    while ((puiCells[uiFrom] & uiMask) == 0u)
         ++uiFrom;
     uiTo = uiCount - 1;
-    while (puiCells[uiTo] == 0u)
+    while ((puiCells[uiTo] & uiMask) == 0u)
         --uiTo;
     return true;
 }
@@ -97,7 +121,7 @@ void BrickOccupancy::Include(uint32_t& uiWord, uint32_t uiFromX, uint32_t uiToX,
 {
     glm::uvec3 lowest(uiFromX, uiY, uiZ);
     glm::uvec3 highest(uiToX, uiY, uiZ);
-    if (uiWord != 0u)
+    if (uiWord & kOccupiedBit)
     {
         lowest = glm::min(lowest, glm::uvec3(uiWord & 7u, (uiWord >> 3) & 7u, (uiWord >> 6) & 7u));
         highest = glm::max(highest, glm::uvec3((uiWord >> 9) & 7u, (uiWord >> 12) & 7u, (uiWord >> 15) & 7u));
@@ -117,7 +141,7 @@ void BrickOccupancy::WriteBounds()
             uint32_t first = 0;
             uint32_t last = 0;
             if (!FindSolidSpan(pFlags + m_BrickCounts.x * (y + static_cast<size_t>(m_BrickCounts.y) * z), m_BrickCounts.x,
-                               first, last))
+                               first, last, kOccupiedBit))
                 continue;
             lower = glm::min(lower, glm::uvec3(first, y, z));
             upper = glm::max(upper, glm::uvec3(last + 1u, y + 1u, z + 1u));

@@ -26,15 +26,30 @@ std::vector<uint32_t> SolidCellsOf(const BrickOccupancy& occupancy, uint32_t uiB
     return corners;
 }
 
-std::vector<uint32_t> OccupiedBricks(const BrickOccupancy& occupancy)
+// The bricks whose word has the bit.
+std::vector<uint32_t> BricksWith(const BrickOccupancy& occupancy, uint32_t uiBit)
 {
     std::vector<uint32_t> bricks;
     const std::vector<uint32_t>& words = occupancy.GetWords();
     for (size_t index = kHeader; index < words.size(); ++index)
-        if (words[index] != 0u)
+        if (words[index] & uiBit)
             bricks.push_back(static_cast<uint32_t>(index - kHeader));
     return bricks;
 }
+
+std::vector<uint32_t> OccupiedBricks(const BrickOccupancy& occupancy)
+{
+    return BricksWith(occupancy, BrickOccupancy::kOccupiedBit);
+}
+// A volume of empty cells to write solid ones into.
+struct CellVolume
+{
+    explicit CellVolume(const glm::uvec3& size) : m_Size(size), m_vCells(size.x * size.y * size.z, 0u) {}
+    uint32_t& operator()(uint32_t x, uint32_t y, uint32_t z) { return m_vCells[x + m_Size.x * (y + m_Size.y * z)]; }
+
+    glm::uvec3 m_Size;
+    std::vector<uint32_t> m_vCells;
+};
 } // namespace
 
 // A volume whose sides are no multiple of the brick size: the partial bricks at the far edges
@@ -42,8 +57,8 @@ std::vector<uint32_t> OccupiedBricks(const BrickOccupancy& occupancy)
 TEST(BrickOccupancy, PartialBricksAtTheFarEdgesAndTheBoxOfSolidCells)
 {
     const glm::uvec3 size{10, 9, 17};
-    std::vector<uint32_t> cells(size.x * size.y * size.z, 0u);
-    auto cell = [&](uint32_t x, uint32_t y, uint32_t z) -> uint32_t& { return cells[x + size.x * (y + size.y * z)]; };
+    CellVolume cell(size);
+    const std::vector<uint32_t>& cells = cell.m_vCells;
     cell(9, 8, 16) = 0xff0000ffu;
     cell(3, 2, 1) = 0x01000000u;
 
@@ -73,6 +88,32 @@ TEST(BrickOccupancy, PartialBricksAtTheFarEdgesAndTheBoxOfSolidCells)
     occupancy.Rebuild(cells.data(), size);
     EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{11u}));
     EXPECT_EQ(OccupiedBox(occupancy), (std::vector<uint32_t>{8, 8, 16, 10, 9, 17}));
+}
+
+// The bricks below an occupied one in its column are marked covered, occupied or not; an update
+// of the top brick alone uncovers the bricks below it.
+TEST(BrickOccupancy, BricksBelowAnOccupiedOneInTheirColumnAreCovered)
+{
+    const glm::uvec3 size{16, 24, 8};
+    CellVolume cell(size);
+    const std::vector<uint32_t>& cells = cell.m_vCells;
+    cell(3, 17, 2) = 1u;
+    cell(3, 1, 2) = 1u;
+    cell(12, 4, 1) = 1u;
+    BrickOccupancy occupancy;
+    occupancy.Rebuild(cells.data(), size);
+    // Bricks x fastest, two to a layer: the left column is occupied at layers 0 and 2.
+    EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{0u, 1u, 4u}));
+    EXPECT_EQ(BricksWith(occupancy, BrickOccupancy::kCoveredBit), (std::vector<uint32_t>{0u, 2u}));
+    EXPECT_EQ(SolidCellsOf(occupancy, 0), (std::vector<uint32_t>{3, 1, 2, 3, 1, 2}));
+
+    ColorVolumeChanges changes;
+    changes.Reset(size);
+    cell(3, 17, 2) = 0u;
+    changes.MarkCell({3, 17, 2});
+    occupancy.Apply(cells.data(), size, changes);
+    EXPECT_EQ(OccupiedBricks(occupancy), (std::vector<uint32_t>{0u, 1u}));
+    EXPECT_TRUE(BricksWith(occupancy, BrickOccupancy::kCoveredBit).empty());
 }
 
 TEST(BrickOccupancy, EmptyAndMissingVolumesHaveNoBricksAndAnEmptyBox)
