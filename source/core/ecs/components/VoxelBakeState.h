@@ -21,4 +21,7 @@ struct VoxelBakeState
     bool m_bLastActive = false;
     bool m_bBakedIntoGrid = false;
     bool m_bDirty = false;
+    // Set while the renderer's scale is refused, so that a model moving at that scale logs its
+    // refusal once and not on every rebake.
+    bool m_bScaleRefused = false;
 };

@@ -68,7 +68,8 @@ void VoxelBaker::MarkVolumeChanged(const glm::ivec3& cell)
     m_pRenderContext->MarkColorCellChanged(glm::uvec3(cell));
 }
 
-bool VoxelBaker::IsBakeableScale(const VoxRenderer& renderer, const glm::vec3& scale, uint32_t uiGridCells) const
+bool VoxelBaker::IsBakeableScale(const VoxRenderer& renderer, VoxelBakeState& state, const glm::vec3& scale,
+                                 uint32_t uiGridCells) const
 {
     // Each voxel is copied once per started unit of scale on each axis. A scale read from a file can
     // ask for more copies than the grid has cells (or for none that a count can hold): such a model
@@ -77,8 +78,10 @@ bool VoxelBaker::IsBakeableScale(const VoxRenderer& renderer, const glm::vec3& s
     const glm::dvec3 copies = glm::ceil(glm::abs(glm::dvec3(scale)));
     const double dVoxels = std::max(static_cast<double>(renderer.GetModelFrame()->m_uiVisibleCount), 1.0);
     const double dCells = dVoxels * copies.x * copies.y * copies.z;
-    if (dCells <= static_cast<double>(uiGridCells))
-        return true;
+    const bool bLogged = state.m_bScaleRefused;
+    state.m_bScaleRefused = dCells > static_cast<double>(uiGridCells);
+    if (!state.m_bScaleRefused || bLogged)
+        return !state.m_bScaleRefused;
     World* pWorld = m_pRenderSystem->GetWorld();
     if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
         pServices->GetLogger().Log(kLogError, "Render",
@@ -157,7 +160,7 @@ const std::vector<uint32_t>* VoxelBaker::Bake(VoxRenderer* pRenderer, VoxelBakeS
         r = SnapRotation(e, static_cast<float>(limit), static_cast<float>(limit) / 2.0f + 90.0f, offset);
 
     VoxelGrid& grid = m_pPhysicsSystem->GetGrid();
-    if (!IsBakeableScale(*pRenderer, s, grid.GetCellCount()))
+    if (!IsBakeableScale(*pRenderer, state, s, grid.GetCellCount()))
         return nullptr;
     const glm::ivec3 copies(glm::ceil(glm::abs(s)));
     const glm::vec3 half = -pFrame->m_vSize / 2.0f;

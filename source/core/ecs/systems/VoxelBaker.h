@@ -38,7 +38,8 @@ private:
     void MarkVolumeChanged(const glm::ivec3& cell);
     bool IsQuitting() const;
     // False, with a logged error, for a scale whose copies of the frame's voxels outnumber the grid's cells.
-    bool IsBakeableScale(const VoxRenderer& renderer, const glm::vec3& scale, uint32_t uiGridCells) const;
+    bool IsBakeableScale(const VoxRenderer& renderer, VoxelBakeState& state, const glm::vec3& scale,
+                         uint32_t uiGridCells) const;
     // A renderer read back with its chunk has no cell list: its static voxels are found by its bounds.
     void UnbakeByBounds(VoxRenderer* pRenderer, const VoxelBakeState& state, uint32_t* pCells);
 

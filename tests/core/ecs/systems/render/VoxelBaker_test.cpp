@@ -222,6 +222,11 @@ TEST_F(VoxelBakerTest, AScaleCopyingVoxelsIntoMoreCellsThanTheGridHasLeavesTheMo
         const auto& vEntries = m_Application.GetLogger().GetEntries();
         ASSERT_GT(vEntries.size(), uiEntries) << scale.x;
         EXPECT_EQ(vEntries.back()->m_sCategory, "Render");
+        // Moving at the same scale rebakes, and is refused again without another entry.
+        const size_t uiLogged = vEntries.size();
+        pRenderer->GetTransform()->SetPosition({9.0f, 4.0f, 8.0f}, false);
+        RenderStep();
+        EXPECT_EQ(m_Application.GetLogger().GetEntries().size(), uiLogged) << scale.x;
         pRenderer->GetOwner()->Destroy();
         RenderStep();
     }
