@@ -34,6 +34,7 @@ struct SpriteVertex
     nointerpolation uint m_uiTextureSlot : SLOT;
     nointerpolation float4 m_Culling : CULLING;
     nointerpolation float2 m_Tiling : TILING;
+    nointerpolation float2 m_TextureSize : TEXTURESIZE;
 };
 
 // x: 0 left, 1 right; y: 0 top, 1 bottom.
@@ -76,5 +77,6 @@ SpriteVertex main(uint vertexId : SV_VertexID, uint instanceId : SV_InstanceID)
     output.m_uiTextureSlot = sprite.m_uiTextureSlot;
     output.m_Culling = float4(sprite.m_CullStartX, sprite.m_CullStartY, sprite.m_CullEndX, sprite.m_CullEndY);
     output.m_Tiling = float2(sprite.m_TilingX, sprite.m_TilingY);
+    output.m_TextureSize = size;
     return output;
 }

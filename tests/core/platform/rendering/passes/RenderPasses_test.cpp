@@ -4,7 +4,14 @@
 #include "core/platform/rendering/dx12/DXRenderPass.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXView.h"
+#include "core/platform/rendering/dx12/DXCommandEngine.h"
+#include "core/platform/rendering/dx12/managers/DXTextureManager.h"
 #include "core/platform/rendering/dx12/passes/VoxelPass.h"
+
+#include <cstring>
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 namespace
 {
@@ -108,5 +115,46 @@ TEST(RenderPasses, ResizeResizesScreenSizedTargets)
     ASSERT_TRUE(pContext->Resize(7680, 4320));
     EXPECT_GE(static_cast<VoxelPass*>(pContext->GetPass("Voxel"))->GetNearestHits()->GetInstanceCount(), 3840u * 2160u);
     EXPECT_TRUE(pContext->Present());
+}
+
+// Three sprites side by side, each with its own copy of one patterned texture: every texture slot
+// is filtered as the first one is, not shown in the colour of its first texel.
+TEST(RenderPasses, EverySpriteTextureSlotIsFilteredAlike)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, true);
+    uint8_t pixels[4 * 4 * 4];
+    for (uint32_t index = 0; index < 16; ++index)
+    {
+        const uint8_t level = ((index % 4) + (index / 4)) % 2 == 0 ? 250 : 40;
+        const uint8_t texel[4] = {level, level, static_cast<uint8_t>(index * 16), 255};
+        std::memcpy(pixels + index * 4, texel, 4);
+    }
+    auto* pTextures = static_cast<DXTextureManager*>(pContext->GetTextureManager());
+    constexpr int kSpacing = 40;
+    for (int sprite = 0; sprite < 3; ++sprite)
+    {
+        SpriteRecord record;
+        const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(8.0f + kSpacing * sprite, -8.0f, 0.0f)) *
+                                glm::scale(glm::mat4(1.0f), glm::vec3(6.0f, 6.0f, 1.0f));
+        std::memcpy(record.m_ModelMatrix, glm::value_ptr(model), sizeof(record.m_ModelMatrix));
+        record.m_uiTextureSlot = pTextures->CreateTexture(pContext->GetEngine("Texture"), "Pattern", pixels, 4, 4);
+        record.m_TextureSize[0] = 4.0f;
+        record.m_TextureSize[1] = 4.0f;
+        record.m_uiAlignment = 1;
+        record.m_uiScreenAlignment = 1;
+        record.m_uiUseScreenSpace = 1;
+        pContext->SubmitSprite(record);
+    }
+    pContext->SetFade(1.0f);
+    const scene::Image image = scene::RenderFrames(*pContext);
+    // The sprites cover 24 x 24 pixels from (8, 8) on.
+    auto pixel = [&image](int x, int y) { return image.m_vPixels.data() + (y * image.m_uiWidth + x) * 4; };
+    for (int sprite = 1; sprite < 3; ++sprite)
+        for (int y = 8; y < 32; ++y)
+            for (int x = 8; x < 32; ++x)
+                ASSERT_EQ(std::memcmp(pixel(x, y), pixel(x + kSpacing * sprite, y), 3), 0)
+                    << "sprite " << sprite << " at " << x << ", " << y;
+    EXPECT_NE(std::memcmp(pixel(9, 9), pixel(17, 9), 3), 0) << "the first sprite shows its pattern";
 }
 } // namespace
