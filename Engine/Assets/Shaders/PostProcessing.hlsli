@@ -41,8 +41,11 @@ float4 Compose(ScreenVertex input, bool bScreenSizedImage, bool bOverlays)
         int3 texel = int3(input.m_Position.xy, 0);
         float4 debug = g_DebugLines.Load(texel);
         color = lerp(color, debug.rgb, saturate(debug.a));
+        // The sprites are blended by their alpha into a target cleared to zero, so its colour is
+        // already weighted by their coverage: it goes over the rest as it is, and the alpha (the top
+        // sprite's) only says how much of the rest still shows.
         float4 ui = g_Interface.Load(texel);
-        color = lerp(color, ui.rgb, saturate(ui.a));
+        color = color * (1.0 - saturate(ui.a)) + ui.rgb;
     }
     return float4(color * saturate(g_Fade), 1.0);
 }

@@ -15,6 +15,24 @@
 
 namespace
 {
+// A screen-space sprite anchored at the top left, its texture scaled by the factor, drawn this frame.
+void SubmitScreenSprite(DX12RenderContext& context, uint32_t uiSlot, const glm::vec2& offset, float fScale,
+                        float fTextureSize, const glm::vec4& color = glm::vec4(1.0f))
+{
+    SpriteRecord record;
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(fScale, fScale, 1.0f));
+    std::memcpy(record.m_ModelMatrix, glm::value_ptr(model), sizeof(record.m_ModelMatrix));
+    record.m_uiTextureSlot = uiSlot;
+    std::memcpy(record.m_Color, glm::value_ptr(color), sizeof(record.m_Color));
+    record.m_TextureSize[0] = fTextureSize;
+    record.m_TextureSize[1] = fTextureSize;
+    record.m_uiAlignment = 1;
+    record.m_uiScreenAlignment = 1;
+    record.m_uiUseScreenSpace = 1;
+    context.SubmitSprite(record);
+}
+
 // The scene with and without shadows: each image matches its reference, and the two differ where
 // the shadows fall (and only there: the shadowed image is darker, never lighter).
 TEST(RenderPasses, SceneMatchesItsReferencesWithAndWithoutShadows)
@@ -133,19 +151,8 @@ TEST(RenderPasses, EverySpriteTextureSlotIsFilteredAlike)
     auto* pTextures = static_cast<DXTextureManager*>(pContext->GetTextureManager());
     constexpr int kSpacing = 40;
     for (int sprite = 0; sprite < 3; ++sprite)
-    {
-        SpriteRecord record;
-        const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(8.0f + kSpacing * sprite, -8.0f, 0.0f)) *
-                                glm::scale(glm::mat4(1.0f), glm::vec3(6.0f, 6.0f, 1.0f));
-        std::memcpy(record.m_ModelMatrix, glm::value_ptr(model), sizeof(record.m_ModelMatrix));
-        record.m_uiTextureSlot = pTextures->CreateTexture(pContext->GetEngine("Texture"), "Pattern", pixels, 4, 4);
-        record.m_TextureSize[0] = 4.0f;
-        record.m_TextureSize[1] = 4.0f;
-        record.m_uiAlignment = 1;
-        record.m_uiScreenAlignment = 1;
-        record.m_uiUseScreenSpace = 1;
-        pContext->SubmitSprite(record);
-    }
+        SubmitScreenSprite(*pContext, pTextures->CreateTexture(pContext->GetEngine("Texture"), "Pattern", pixels, 4, 4),
+                           {8.0f + kSpacing * sprite, -8.0f}, 6.0f, 4.0f);
     pContext->SetFade(1.0f);
     const scene::Image image = scene::RenderFrames(*pContext);
     // The sprites cover 24 x 24 pixels from (8, 8) on.
@@ -156,5 +163,25 @@ TEST(RenderPasses, EverySpriteTextureSlotIsFilteredAlike)
                 ASSERT_EQ(std::memcmp(pixel(x, y), pixel(x + kSpacing * sprite, y), 3), 0)
                     << "sprite " << sprite << " at " << x << ", " << y;
     EXPECT_NE(std::memcmp(pixel(9, 9), pixel(17, 9), 3), 0) << "the first sprite shows its pattern";
+}
+
+// A white texture tinted half-transparent red over the sky: the screen shows an even mix of the two,
+// neither darker nor lighter.
+TEST(RenderPasses, AHalfTransparentSpriteShowsAnEvenMixWithWhatIsBehindIt)
+{
+    Application application;
+    auto pContext = scene::CreateContext(application, true);
+    const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    auto* pTextures = static_cast<DXTextureManager*>(pContext->GetTextureManager());
+    SubmitScreenSprite(*pContext, pTextures->CreateTexture(pContext->GetEngine("Texture"), "White", white, 2, 2),
+                       {8.0f, -8.0f}, 12.0f, 2.0f, {1.0f, 0.0f, 0.0f, 0.5f});
+    pContext->SetFade(1.0f);
+    const scene::Image image = scene::RenderFrames(*pContext);
+    // The sprite covers 24 x 24 pixels from (8, 8) on; the sky's colour changes only from row to row.
+    const uint8_t* pShown = image.m_vPixels.data() + (20 * image.m_uiWidth + 20) * 4;
+    const uint8_t* pSky = image.m_vPixels.data() + (20 * image.m_uiWidth + 60) * 4;
+    const int expected[3] = {(pSky[0] + 255) / 2, pSky[1] / 2, pSky[2] / 2};
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(pShown[channel], expected[channel], 2) << "channel " << channel;
 }
 } // namespace
