@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (and the threaded
-# tests again with ThreadSanitizer), and runs them with CTest. Starts Xvfb when no display is reachable.
+# tests again with ThreadSanitizer), and runs them with CTest on a display server of its own (Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/setup.sh"
@@ -19,34 +19,25 @@ cmake --build "$root/build/tsan" -j "$jobs"
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-# A display named in the environment counts only while its server is there: a local display whose
-# socket is gone would fail the tests that open windows.
-display_usable() {
-    [ -n "${DISPLAY:-}" ] || return 1
-    if [[ $DISPLAY =~ ^:([0-9]+)(\.[0-9]+)?$ ]]; then
-        [ -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]
-    fi
-}
-if ! display_usable; then
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    # Without -noreset the server starts over whenever its last client leaves, and a test that
-    # connects during that restart gets no display. The server names its display once it accepts
-    # clients; a busy machine can take seconds.
-    for _ in $(seq 600); do
-        grep -q '^[0-9]\+$' "$display_file" && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    number=$(head -n1 "$display_file")
-    rm -f "$display_file"
-    if [ -z "$number" ]; then
-        echo "test.sh: Xvfb did not start, the tests that open windows cannot run" >&2
-        exit 1
-    fi
-    export DISPLAY=":$number"
+# The tests get a display server of their own, whatever DISPLAY names: one started without
+# -noreset starts over whenever its last client leaves, and a test that connects during that
+# restart gets no display. The server names its display once it accepts clients; a busy machine
+# can take seconds.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 600); do
+    grep -q '^[0-9]\+$' "$display_file" && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+done
+number=$(head -n1 "$display_file")
+rm -f "$display_file"
+if [ -z "$number" ]; then
+    echo "test.sh: Xvfb did not start, the tests that open windows cannot run" >&2
+    exit 1
 fi
+export DISPLAY=":$number"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
