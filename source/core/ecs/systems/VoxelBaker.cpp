@@ -78,10 +78,14 @@ bool VoxelBaker::IsBakeableScale(const VoxRenderer& renderer, VoxelBakeState& st
     const glm::dvec3 copies = glm::ceil(glm::abs(glm::dvec3(scale)));
     const double dVoxels = std::max(static_cast<double>(renderer.GetModelFrame()->m_uiVisibleCount), 1.0);
     const double dCells = dVoxels * copies.x * copies.y * copies.z;
-    const bool bLogged = state.m_bScaleRefused;
-    state.m_bScaleRefused = dCells > static_cast<double>(uiGridCells);
-    if (!state.m_bScaleRefused || bLogged)
-        return !state.m_bScaleRefused;
+    if (dCells <= static_cast<double>(uiGridCells))
+    {
+        state.m_bScaleRefused = false;
+        return true;
+    }
+    if (state.m_bScaleRefused)
+        return false;
+    state.m_bScaleRefused = true;
     World* pWorld = m_pRenderSystem->GetWorld();
     if (WorldServices* pServices = pWorld ? pWorld->GetServices() : nullptr)
         pServices->GetLogger().Log(kLogError, "Render",

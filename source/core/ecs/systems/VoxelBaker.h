@@ -37,7 +37,8 @@ private:
     uint32_t* GetColorCells() const;
     void MarkVolumeChanged(const glm::ivec3& cell);
     bool IsQuitting() const;
-    // False, with a logged error, for a scale whose copies of the frame's voxels outnumber the grid's cells.
+    // False for a scale whose copies of the frame's voxels outnumber the grid's cells; the error is
+    // logged when the state's scale was not refused already.
     bool IsBakeableScale(const VoxRenderer& renderer, VoxelBakeState& state, const glm::vec3& scale,
                          uint32_t uiGridCells) const;
     // A renderer read back with its chunk has no cell list: its static voxels are found by its bounds.
