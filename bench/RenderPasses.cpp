@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,9 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
     return pContext;
 }
 
-// One voxel image: the particle and voxel passes on "VDirect", waited for.
+// One frame with a new voxel image: the particle and voxel passes on "VDirect", then the screen's
+// composition on "Direct", waited for. The software device has one queue, so the composition runs
+// after the voxel image; "voxel ms" is the time until the voxel image is finished.
 void BM_VoxelImage(benchmark::State& state)
 {
     Application application;
@@ -151,12 +154,17 @@ void BM_VoxelImage(benchmark::State& state)
         CreateWorld(application, static_cast<float>(state.range(0)) / 100.0f, state.range(1) != 0, boxes);
     DXCommandEngine* pVDirect = pContext->GetEngine("VDirect");
     const double cpuBefore = ProcessCpuSeconds();
+    std::chrono::steady_clock::duration voxelImages{};
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         pContext->Present();
         pVDirect->WaitForGPU();
+        voxelImages += std::chrono::steady_clock::now() - start;
         pContext->WaitForGPU();
     }
+    state.counters["voxel ms"] = benchmark::Counter(std::chrono::duration<double, std::milli>(voxelImages).count() /
+                                                    static_cast<double>(state.iterations()));
     // The software device's threads together: steadier than the wall time on a busy machine.
     state.counters["cpu ms"] = benchmark::Counter((ProcessCpuSeconds() - cpuBefore) * 1000.0 /
                                                   static_cast<double>(state.iterations()));
