@@ -24,11 +24,15 @@ SamplerState g_PointSampler : register(s0);
 // BrickWord. Only read; bound for unordered access because the shader-resource registers after t1
 // belong to the model heap's unbounded table.
 RWStructuredBuffer<uint> g_Bricks : register(u1);
+#ifdef VOXEL_NEAREST_HITS
 // The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
 // never negative, so their order is the words' order), after a header whose first word is the
-// image's width. The pass sets every pixel's word to all bits before each image with shadows (the
-// shadowless shaders leave the store alone).
+// image's width. The pass sets every pixel's word to all bits before each image with shadows.
+// Declared only by the shaders that write it: a store the code names is bound even where no pixel
+// can reach it, and the software device finishes what it has drawn before every further draw while
+// a store that may be written is bound.
 RWStructuredBuffer<uint> g_NearestHits : register(u2);
+#endif
 
 static const uint kBrickSize = 8;
 static const uint kOccupiedBit = 0x80000000u;
@@ -286,6 +290,9 @@ bool InShadow(float3 surface)
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
 // particle nearest the camera; pixels with neither are discarded. Without particles the particle
 // target is not read: the load is a read a fragment, and most pixels take about two fragments.
+// Without the nearest-hit store (VOXEL_NEAREST_HITS) every hit casts its shadow ray; a shader that
+// writes that store (or its own depth) is tested against depth only after it has run, one that
+// writes neither before.
 VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
 {
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
@@ -315,17 +322,16 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
     float3 shown = bParticle ? origin + g_VolumeOrigin.xyz + direction * (particleDistance + cameraOffset)
                              : hitPoint + g_VolumeOrigin.xyz;
     float depth = max(DepthOf(shown), input.m_Position.z);
-    // A fragment behind what an earlier one wrote here loses the depth test: it casts no shadow
-    // ray. Boxes are drawn nearest first, so most hidden fragments come after the one in front.
-    // Without shadows what is left to skip costs less than the atomic.
+    // With the nearest-hit store a fragment behind what an earlier one wrote here (it loses the
+    // depth test) casts no shadow ray. Boxes are drawn nearest first, so most hidden fragments come
+    // after the one in front.
     bool bHidden = false;
-    if (bShadows)
-    {
-        uint nearest;
-        InterlockedMin(g_NearestHits[kNearestHitsHeader + uint(pixel.x) + g_NearestHits[0] * uint(pixel.y)],
-                       asuint(depth), nearest);
-        bHidden = asuint(depth) > nearest;
-    }
+#ifdef VOXEL_NEAREST_HITS
+    uint nearest;
+    InterlockedMin(g_NearestHits[kNearestHitsHeader + uint(pixel.x) + g_NearestHits[0] * uint(pixel.y)], asuint(depth),
+                   nearest);
+    bHidden = asuint(depth) > nearest;
+#endif
     float light = saturate(dot(normal, -g_LightDirection.xyz));
     // Nested, not joined by &&: the shader language evaluates both sides of && and ||, and the
     // shadow walk must run only where it can change the light.

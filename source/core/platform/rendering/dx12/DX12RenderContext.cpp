@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -14,6 +15,7 @@
 #include "core/platform/GameTimer.h"
 #include "core/platform/rendering/dx12/DXImContext.h"
 #include "core/platform/rendering/RenderPass.h"
+#include "core/platform/rendering/VoxelDepthSource.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/DXHelper.h"
 #include "core/platform/rendering/dx12/DXShaderCompiler.h"
@@ -249,8 +251,11 @@ void DX12RenderContext::CreatePasses()
     pPixel = compile(bShadows ? "VoxelRenderer.ps" : "VoxelRenderer.ShadowLess.ps", ShaderType::Pixel);
     Shader* pNoParticles =
         compile(bShadows ? "VoxelRenderer.NoParticles.ps" : "VoxelRenderer.ShadowLess.NoParticles.ps", ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, pPixel, pNoParticles, bShadows, pPoint, pColorVolume, pCameraData,
-                                     GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
+    Shader* pFaceDepth = compile(bShadows ? "VoxelRenderer.FaceDepth.NoParticles.ps"
+                                          : "VoxelRenderer.ShadowLess.FaceDepth.NoParticles.ps",
+                                 ShaderType::Pixel);
+    auto* pVoxelPass = new VoxelPass(this, pVertex, {pPixel, pNoParticles, pFaceDepth}, bShadows, pPoint, pColorVolume,
+                                     pCameraData, GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
     m_mPasses["Voxel"] = pVoxelPass;
 
     pVertex = compile("Debug.vs", ShaderType::Vertex);
@@ -340,6 +345,38 @@ void DX12RenderContext::PrepareEngine(DXCommandEngine* pEngine)
         pEngine->ResetFence();
     pEngine->Reset();
     pEngine->Begin();
+}
+
+void DX12RenderContext::UploadVoxelModels(DXBuffer* pAABBData, VoxelPass* pVoxelPass)
+{
+    bool bChanged = false;
+    if (m_bColorVolumeChanged)
+    {
+        m_vVolumeModels = m_vVoxelModels;
+        // Lowered only here: a change made while the voxel image was busy is uploaded with the
+        // next voxel image instead of being dropped.
+        m_bColorVolumeChanged = false;
+        bChanged = true;
+    }
+    // Which boxes may be drawn at their faces' depth depends on where the camera is, so the order
+    // is worked out for every voxel image; the buffer is rewritten only when the order changes.
+    std::vector<VoxelModelRecord> vOrdered = m_vVolumeModels;
+    const glm::vec3 camera = glm::vec3(m_CameraBlock.m_CameraPosition) - glm::vec3(m_CameraBlock.m_VolumeOrigin);
+    const uint32_t hitDepthCount = OrderByDepthSource(vOrdered, camera, m_CameraBlock.m_bOrthographic);
+    const bool bReordered =
+        hitDepthCount != m_uiHitDepthModelCount || vOrdered.size() != m_vUploadedModels.size() ||
+        (!vOrdered.empty() &&
+         std::memcmp(vOrdered.data(), m_vUploadedModels.data(), vOrdered.size() * sizeof(VoxelModelRecord)) != 0);
+    if (!bChanged && !bReordered)
+        return;
+    m_vUploadedModels.swap(vOrdered);
+    m_uiHitDepthModelCount = hitDepthCount;
+    pAABBData->Reset();
+    pAABBData->SetData(m_vUploadedModels.data(), sizeof(VoxelModelRecord), static_cast<uint32_t>(m_vUploadedModels.size()));
+    pAABBData->Upload();
+    m_uiUploadedModelCount = static_cast<uint32_t>(m_vUploadedModels.size());
+    if (pVoxelPass)
+        pVoxelPass->SetHitDepthBoxCount(hitDepthCount);
 }
 
 void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy)
@@ -456,17 +493,7 @@ bool DX12RenderContext::RenderFrame()
             ShowVoxelImage(pVoxel);
         }
         ++m_uiVoxelImageCounter;
-        if (m_bColorVolumeChanged)
-        {
-            pAABBData->Reset();
-            pAABBData->SetData(m_vVoxelModels.data(), sizeof(VoxelModelRecord),
-                               static_cast<uint32_t>(m_vVoxelModels.size()));
-            pAABBData->Upload();
-            m_uiUploadedModelCount = static_cast<uint32_t>(m_vVoxelModels.size());
-            // Lowered only here: a change made while the voxel image was busy is uploaded with the
-            // next voxel image instead of being dropped.
-            m_bColorVolumeChanged = false;
-        }
+        UploadVoxelModels(pAABBData, pVoxelPass);
         // Kept apart from the flag, which also rises for changes that write no cell; before the
         // camera data, which takes the occupied box.
         if (pVoxelPass && !m_ColorVolumeChanges.IsEmpty())

@@ -14,6 +14,7 @@ class DXCommandEngine;
 class DXBuffer;
 class DXStructuredBuffer;
 class RenderPass;
+class VoxelPass;
 
 class DX12RenderContext : public RenderContext
 {
@@ -48,6 +49,9 @@ private:
     void PrepareEngine(DXCommandEngine* pEngine);
     // The volume's occupied box comes from the voxel pass's bricks, when there is a voxel pass.
     void FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy);
+    // Takes the records when the volume changed, and uploads them to "AABB Data" in the order the
+    // voxel pass draws them whenever that order changes.
+    void UploadVoxelModels(DXBuffer* pAABBData, VoxelPass* pVoxelPass);
     void TakeBackBuffers();
     void ClearBackBuffer(DXCommandEngine* pEngine);
     void WarmUpPasses();
@@ -71,7 +75,12 @@ private:
     uint32_t m_BackBufferStates[2] = {dx::kStatePresent, dx::kStatePresent};
     dx::Ref<dx::DescriptorHeap> m_pBackBufferViews;
     bool m_bDebugLinesDropped = false;
-    // The records in the "AABB Data" buffer, which are re-uploaded only when the volume changed.
+    // The records taken when the volume last changed, in the order they were submitted, and the same
+    // records in the order last uploaded to "AABB Data" (see OrderByDepthSource), with how many of
+    // those take their hit's depth.
+    std::vector<VoxelModelRecord> m_vVolumeModels;
+    std::vector<VoxelModelRecord> m_vUploadedModels;
+    uint32_t m_uiHitDepthModelCount = 0;
     uint32_t m_uiUploadedModelCount = 0;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
     bool m_bShownVoxelImageDrawn = true;

@@ -543,7 +543,7 @@ void DXRenderPass::Render(CommandEngine* pEngine)
         }
         return;
     }
-    dx::PipelineState* pState = m_uiVariant == 0 ? m_pPipelineState.Get() : m_vVariantPipelines[m_uiVariant - 1].Get();
+    dx::PipelineState* pState = GetVariantPipeline(m_uiVariant);
     if (!pState)
         return;
     dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
@@ -611,8 +611,20 @@ void DXRenderPass::Render(CommandEngine* pEngine)
 
     const dx::IndexBufferView noIndices{0, 0, dx::Format::R32Uint};
     pList->IASetIndexBuffer(&noIndices);
-    pList->DrawInstanced(m_Data.m_uiVerticesPerInstance, m_Data.m_uiInstanceCount, 0, 0);
+    Draw(pList);
     m_bDrawn = true;
+}
+
+void DXRenderPass::Draw(dx::GraphicsCommandList* pList)
+{
+    pList->DrawInstanced(m_Data.m_uiVerticesPerInstance, m_Data.m_uiInstanceCount, 0, 0);
+}
+
+dx::PipelineState* DXRenderPass::GetVariantPipeline(uint32_t uiVariant) const
+{
+    if (uiVariant == 0)
+        return m_pPipelineState.Get();
+    return uiVariant <= m_vVariantPipelines.size() ? m_vVariantPipelines[uiVariant - 1].Get() : nullptr;
 }
 
 void DXRenderPass::End(CommandEngine* pEngine)

@@ -1,6 +1,6 @@
 #pragma once
 // A render pass on the graphics layer: builds its root signature, pipeline state, descriptor heaps
-// and targets from its description, and records its one draw call. Root parameters are keyed by the
+// and targets from its description, and records its draw calls. Root parameters are keyed by the
 // name of what they bind and numbered in order of first use.
 #include <string>
 #include <unordered_map>
@@ -49,6 +49,13 @@ public:
     // The root parameter index of a bound resource; -1 when the pass does not bind it.
     int32_t GetRootParameterIndex(const std::string& sName) const;
     bool IsSwapChainPass() const { return m_Data.m_OutputState == PassOutputState::Present; }
+
+protected:
+    // Records the pass's draws once Render has bound its pipeline and resources: by default one
+    // instanced draw of every instance.
+    virtual void Draw(dx::GraphicsCommandList* pList);
+    // The pipeline of a variant, as SelectVariant numbers them; null for one the pass does not have.
+    dx::PipelineState* GetVariantPipeline(uint32_t uiVariant) const;
 
 private:
     uint32_t ParameterIndex(const std::string& sName);

@@ -62,6 +62,20 @@ TEST(VoxelBoxes, ABoxAroundTheCameraShowsWhatBoxesFacingItShow)
     EXPECT_LT(scene::DifferingShare(whole, facing, 4), 0.001);
 }
 
+// An image without particles draws the boxes at the depth of their faces, overlapping or not, after
+// those the camera is near outside of at the depth of their hits, bound from the first of them:
+// split any way, the volume shows as it does through one box.
+TEST(VoxelBoxes, BoxesDrawnAtTheirFacesDepthShowWhatOneBoxShows)
+{
+    const scene::Image whole = DrawFromInside({{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 48.0f)}});
+    // An overlapping pair behind a slab the camera is half a cell in front of.
+    const Box slab{glm::vec3(0.0f, 0.0f, 24.0f), glm::vec3(48.0f, 24.0f, 43.5f)};
+    const Box left{glm::vec3(0.0f), glm::vec3(30.0f, 24.0f, 26.0f)};
+    const Box right{glm::vec3(20.0f, 0.0f, 0.0f), glm::vec3(48.0f, 24.0f, 30.0f)};
+    EXPECT_LT(scene::DifferingShare(whole, DrawFromInside({slab, left, right}), 4), 0.001);
+    EXPECT_LT(scene::DifferingShare(whole, DrawFromInside({right, left, slab}), 4), 0.001);
+}
+
 // Where two boxes cover a pixel, the fragment behind the nearer hit skips its shadow ray: the
 // image stays that of one box (where nothing is skipped) whichever box comes first, and after the
 // window grows, where each pixel's nearest hit is kept by the new width.

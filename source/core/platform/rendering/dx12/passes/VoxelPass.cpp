@@ -1,8 +1,10 @@
 #include "core/platform/rendering/dx12/passes/VoxelPass.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Settings.h"
+#include "core/platform/rendering/RenderRecords.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
@@ -14,12 +16,14 @@ enum Variant : uint32_t
 {
     kWithParticles = 0,
     kNoParticles = 1,
+    kFaceDepth = 2,
 };
+constexpr uint32_t kVerticesPerBox = 14;
 } // namespace
 
-VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader,
-                     Shader* pNoParticlesPixelShader, bool bShadows, Sampler* pPointSampler,
-                     DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles)
+VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const VoxelPixelShaders& pixelShaders,
+                     bool bShadows, Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData,
+                     DXBuffer* pModelData, DXView* pParticles)
     : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr),
       m_bShadows(bShadows)
 {
@@ -41,14 +45,14 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader*
     desc.m_sName = "Voxel";
     desc.m_Topology = PassTopology::TriangleStrip;
     desc.m_pVertexShader = pVertexShader;
-    desc.m_pPixelShader = pPixelShader;
-    desc.m_vVariantPixelShaders = {pNoParticlesPixelShader};
+    desc.m_pPixelShader = pixelShaders.m_pWithParticles;
+    desc.m_vVariantPixelShaders = {pixelShaders.m_pNoParticles, pixelShaders.m_pFaceDepth};
     desc.m_vBuffers = {pCameraData, pModelData};
     desc.m_vTrailingBuffers = {m_pBrickData, m_pNearestHits};
     desc.m_vStructuredBuffers = {pColorVolume};
     desc.m_vInputViews = {pParticles};
     desc.m_vSamplers = {pPointSampler};
-    desc.m_uiVerticesPerInstance = 14;
+    desc.m_uiVerticesPerInstance = kVerticesPerBox;
     desc.m_uiInstanceCount = 0;
     desc.m_bDepth = true;
     desc.m_CullMode = PassCullMode::Front;
@@ -118,7 +122,31 @@ void VoxelPass::Begin(CommandEngine* pEngine)
     m_Data.m_uiInstanceCount = m_pModelData->GetInstanceCount();
     // The particle pass draws before this one from the same count.
     SelectVariant(m_pContext->GetParticleCount() > 0 ? kWithParticles : kNoParticles);
-    if (m_bShadows)
+    if (m_bShadows && GetSelectedVariant() == kWithParticles)
         ClearNearestHits();
     DXRenderPass::Begin(pEngine);
+}
+
+void VoxelPass::Draw(dx::GraphicsCommandList* pList)
+{
+    const uint32_t instances = m_Data.m_uiInstanceCount;
+    dx::PipelineState* pFaceDepth = GetVariantPipeline(kFaceDepth);
+    const int32_t modelParameter = GetRootParameterIndex(m_pModelData->GetName());
+    // The face-depth shader does not composite particles, so an image with particles draws every
+    // box at its hit's depth; the variants drawn alone (as when they are warmed up) draw them all.
+    const uint32_t hitDepth =
+        GetSelectedVariant() == kNoParticles ? std::min(m_uiHitDepthBoxCount, instances) : instances;
+    if (hitDepth == instances || !pFaceDepth || modelParameter < 0)
+    {
+        pList->DrawInstanced(kVerticesPerBox, instances, 0, 0);
+        return;
+    }
+    if (hitDepth > 0)
+        pList->DrawInstanced(kVerticesPerBox, hitDepth, 0, 0);
+    // The vertex stage reads the record of its instance counted from the start of its draw, so the
+    // second draw binds the records from its first.
+    pList->SetPipelineState(pFaceDepth);
+    pList->SetGraphicsRootShaderResourceView(static_cast<uint32_t>(modelParameter),
+                                             m_pModelData->GetGpuAddress() + hitDepth * sizeof(VoxelModelRecord));
+    pList->DrawInstanced(kVerticesPerBox, instances - hitDepth, 0, 0);
 }

@@ -2,29 +2,49 @@
 // "Voxel": one box (a 14-vertex strip) per voxel-model record, shaded by marching the colour volume
 // inside it and compositing the particle target. Two frames: it draws into frame 0 while the screen
 // samples frame 1, and the frame sequence trades their resources once an image is finished. It
-// keeps the brick occupancy of the colour volume that its walks step through, and the nearest
-// depth written so far at each pixel of the image being drawn, by which a fragment behind a nearer
-// box's skips its shadow walk. An image drawn while there are no particles uses a pixel shader
-// that leaves the particle target unread.
+// keeps the brick occupancy of the colour volume that its walks step through.
+//
+// An image with particles is one draw of every box at the depth of its hit, in which a fragment
+// behind a nearer box's skips its shadow walk: the shadowed shader keeps the nearest depth written
+// so far at each pixel. An image without particles leaves the particle target unread and is two
+// draws: first the boxes that take their hit's depth, then those that may be drawn at their faces'
+// depth (see OrderByDepthSource), which the device tests before it shades them, so that what the
+// first draw hides is never shaded. Neither of those shaders writes the nearest-hit store: the
+// software device finishes what it has drawn before a second draw that binds a store written.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
+
+// The voxel pass's pixel shaders, which cast shadow rays or not alike.
+struct VoxelPixelShaders
+{
+    Shader* m_pWithParticles = nullptr;
+    // For images without particles: the boxes that take their hit's depth, and the others.
+    Shader* m_pNoParticles = nullptr;
+    Shader* m_pFaceDepth = nullptr;
+};
 
 class VoxelPass final : public DXRenderPass
 {
 public:
-    // The pixel shaders cast shadow rays or not (bShadows: only those read the nearest-hit store);
-    // the second draws images without particles and does not read the particle target.
-    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, Shader* pPixelShader, Shader* pNoParticlesPixelShader,
-              bool bShadows, Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData,
-              DXBuffer* pModelData, DXView* pParticles);
+    // bShadows says whether the pixel shaders cast shadow rays: only the one with particles of those
+    // keeps the nearest-hit store.
+    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const VoxelPixelShaders& pixelShaders, bool bShadows,
+              Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
+              DXView* pParticles);
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
+    // How many of the uploaded records, from the first, take their hit's depth; images without
+    // particles draw those after them at their faces' depth.
+    void SetHitDepthBoxCount(uint32_t uiCount) { m_uiHitDepthBoxCount = uiCount; }
 
     // Called with what the volume's writers changed, while no voxel image is drawn.
     void UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volumeSize, const ColorVolumeChanges& changes);
     const BrickOccupancy& GetOccupancy() const { return m_Occupancy; }
     const DXBuffer* GetNearestHits() const { return m_pNearestHits; }
+
+protected:
+    void Draw(dx::GraphicsCommandList* pList) override;
 
 private:
     void UploadOccupancy();
@@ -36,5 +56,6 @@ private:
     DXBuffer* m_pBrickData;
     DXBuffer* m_pNearestHits;
     bool m_bShadows;
+    uint32_t m_uiHitDepthBoxCount = 0;
     BrickOccupancy m_Occupancy;
 };

@@ -1,0 +1,9 @@
+// Voxel pass, pixel stage without shadows for the boxes of an image without particles that are drawn
+// at their faces' depth (boxes that overlap no other): as the shadowless one without particles, but
+// the depth test takes the depth of the face drawn, which the device tests before the shader runs.
+#include "VoxelCommon.hlsli"
+
+float4 main(VoxelVertex input) : SV_Target0
+{
+    return ShadeVoxel(input, false, false).m_Color;
+}
