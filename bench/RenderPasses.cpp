@@ -176,7 +176,7 @@ BENCHMARK(BM_VoxelImage)
     ->ArgNames({"scale%", "shadows", "whole"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(10);
+    ->Iterations(50);
 
 // The brick occupancy rebuilt from the comparison scene's volume, as after a step that rewrites the
 // whole volume (a window move, a resize, a world resumed), beside one plain read of the same cells
