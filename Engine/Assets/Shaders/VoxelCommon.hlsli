@@ -27,7 +27,8 @@ RWStructuredBuffer<uint> g_Bricks : register(u1);
 #ifdef VOXEL_NEAREST_HITS
 // The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
 // never negative, so their order is the words' order), after a header whose first word is the
-// image's width. The pass sets every pixel's word to all bits before each image with shadows.
+// image's width. The pass sets every pixel's word to all bits before each image with shadows and
+// particles.
 // Declared only by the shaders that write it: a store the code names is bound even where no pixel
 // can reach it, and the software device finishes what it has drawn before every further draw while
 // a store that may be written is bound.
@@ -53,7 +54,8 @@ struct VoxelVertex
 };
 
 // The depth written is never nearer than the box face drawn (see the vertex stage; a particle in
-// front of the face is written at the face), so the depth test may run before the pixel stage.
+// front of the face is written at the face): a device that takes the bound may test depth before
+// the pixel stage.
 struct VoxelOutput
 {
     float4 m_Color : SV_Target0;
@@ -290,10 +292,11 @@ bool InShadow(float3 surface)
 // Shades the voxel the ray through this pixel hits inside the instance's box and composites the
 // particle nearest the camera; pixels with neither are discarded. Without particles the particle
 // target is not read: the load is a read a fragment, and most pixels take about two fragments.
-// Without the nearest-hit store (VOXEL_NEAREST_HITS) every hit casts its shadow ray; a shader that
-// writes that store (or its own depth) is tested against depth only after it has run, one that
-// writes neither before.
-VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
+// Without the nearest-hit store (VOXEL_NEAREST_HITS) every hit casts its shadow ray. The software
+// device tests depth before a pixel shader only when the shader writes neither that store nor a
+// depth of its own (it does not take the depth's bound for that). With bFaceDepth the box is drawn
+// at the depth of its face instead of its hit's.
+VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles, bool bFaceDepth)
 {
     float3 origin = g_CameraPosition.xyz - g_VolumeOrigin.xyz;
     float3 direction = ViewRay(input.m_World);
@@ -306,11 +309,21 @@ VoxelOutput ShadeVoxel(VoxelVertex input, bool bShadows, bool bParticles)
     float particleDistance = particle.x;
     float cameraOffset = IsOrthographic() ? 4096.0 : 0.0;
 
+    // A face that passed the depth test in its hit's place would show a hit beyond the far plane,
+    // which the hit's own depth leaves out: the walk stops there.
+    float walkEnd = span.m_Leave;
+    if (bFaceDepth)
+    {
+        float4 farPlane = g_ViewProjection[2] - g_ViewProjection[3];
+        float approach = dot(farPlane.xyz, direction);
+        float distance = -dot(farPlane, float4(origin + g_VolumeOrigin.xyz, 1.0));
+        walkEnd = approach > 0.0 ? min(walkEnd, distance / approach) : walkEnd;
+    }
     int3 cell;
     float t;
     float3 normal;
-    bool bHit = span.m_Enter <= span.m_Leave && MarchCells(origin, direction, max(span.m_Enter, 0.0), span.m_Leave,
-                                                           span.m_EntryNormal, kMaxSteps, false, cell, t, normal);
+    bool bHit = span.m_Enter <= walkEnd && MarchCells(origin, direction, max(span.m_Enter, 0.0), walkEnd,
+                                                      span.m_EntryNormal, kMaxSteps, false, cell, t, normal);
     float hitDistance = t - cameraOffset;
     bool bParticle = particleDistance > 0.0 && (!bHit || particleDistance < hitDistance);
     if (!bHit && !bParticle)

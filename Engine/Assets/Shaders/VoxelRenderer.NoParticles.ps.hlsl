@@ -6,5 +6,5 @@
 
 VoxelOutput main(VoxelVertex input)
 {
-    return ShadeVoxel(input, true, false);
+    return ShadeVoxel(input, true, false, false);
 }

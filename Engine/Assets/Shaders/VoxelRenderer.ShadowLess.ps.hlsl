@@ -4,5 +4,5 @@
 
 VoxelOutput main(VoxelVertex input)
 {
-    return ShadeVoxel(input, false, true);
+    return ShadeVoxel(input, false, true, false);
 }

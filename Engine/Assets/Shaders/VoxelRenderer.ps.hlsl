@@ -7,5 +7,5 @@
 
 VoxelOutput main(VoxelVertex input)
 {
-    return ShadeVoxel(input, true, true);
+    return ShadeVoxel(input, true, true, false);
 }

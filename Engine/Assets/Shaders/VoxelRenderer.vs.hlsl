@@ -6,7 +6,9 @@
 // around the camera (or any box under an orthographic camera) keeps its far faces at depth 0.
 #include "VoxelCommon.hlsli"
 
-// Farther from a box than this, the near plane cannot cut into its faces towards the camera.
+// Farther from a box than this, the near plane cannot cut into its faces towards the camera. The
+// render context draws a box at depth 0 at the depth of its hit (OrderByDepthSource), and takes a
+// wider margin than this one for it.
 static const float kNearMargin = 1.0;
 
 VoxelVertex main(uint vertexId : SV_VertexID, uint instanceId : SV_InstanceID)

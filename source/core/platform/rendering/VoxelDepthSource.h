@@ -19,7 +19,9 @@
 
 #include "core/platform/rendering/RenderRecords.h"
 
-// Orders the records so that those taking their hit's depth come first and those drawn at their
-// faces' depth after them, each group in the order it had; returns how many take their hit's
-// depth. The camera position is in the volume's cells, as the records are.
-uint32_t OrderByDepthSource(std::vector<VoxelModelRecord>& vRecords, const glm::vec3& camera, bool bOrthographic);
+// Gives the records in the order the pass draws them: those taking their hit's depth first and those
+// drawn at their faces' depth after them, each group in the order it had; returns how many take
+// their hit's depth. The camera position is in the volume's cells, as the records are. The ordered
+// list is rewritten in place, so that one kept from frame to frame needs no new memory.
+uint32_t OrderByDepthSource(const std::vector<VoxelModelRecord>& vRecords, const glm::vec3& camera, bool bOrthographic,
+                            std::vector<VoxelModelRecord>& vOrdered);

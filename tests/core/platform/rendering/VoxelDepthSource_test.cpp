@@ -50,9 +50,12 @@ TEST(VoxelDepthSource, BoxesTheCameraIsNearOutsideOfTakeTheirHitsDepthAndComeFir
     const std::vector<Case> cases = {
         // Overlapping or not, boxes away from the camera are drawn at their faces' depth.
         {"every box far away", threeBoxes, kFarCamera, false, {1, 2, 3}, 0},
-        // The vertex stage draws these with their far faces at depth 0.
-        {"the camera just outside a box", threeBoxes, glm::vec3(15.5f, 2.0f, 2.0f), false, {2, 1, 3}, 1},
+        // The vertex stage draws a box the camera is within a cell of with its far faces at depth 0;
+        // a little farther out, the margin keeps rounding on the safe side.
+        {"the camera half a cell outside a box", threeBoxes, glm::vec3(14.5f, 2.0f, 2.0f), false, {2, 1, 3}, 1},
+        {"the camera a cell and a half outside a box", threeBoxes, glm::vec3(15.5f, 2.0f, 2.0f), false, {2, 1, 3}, 1},
         {"the camera on a box's face", threeBoxes, glm::vec3(14.0f, 2.0f, 2.0f), false, {2, 1, 3}, 1},
+        {"the camera three cells outside a box", threeBoxes, glm::vec3(17.0f, 2.0f, 2.0f), false, {1, 2, 3}, 0},
         {"an orthographic camera", threeBoxes, kFarCamera, true, {1, 2, 3}, 3},
         // A ray from inside a box starts in it, where depth 0 is its own.
         {"the camera inside a box", threeBoxes, glm::vec3(12.0f, 2.0f, 0.5f), false, {1, 2, 3}, 0},
@@ -60,12 +63,14 @@ TEST(VoxelDepthSource, BoxesTheCameraIsNearOutsideOfTakeTheirHitsDepthAndComeFir
          {2, 1, 3}, 1},
         {"no records", {}, kFarCamera, false, {}, 0},
     };
-    for (Case test : cases)
+    for (const Case& test : cases)
     {
         SCOPED_TRACE(test.m_sName);
-        const uint32_t hitDepth = OrderByDepthSource(test.m_vRecords, test.m_Camera, test.m_bOrthographic);
+        // Whatever the ordered list held before is replaced.
+        std::vector<VoxelModelRecord> vOrdered = {Box(9, {0, 0, 0}, {1, 1, 1})};
+        const uint32_t hitDepth = OrderByDepthSource(test.m_vRecords, test.m_Camera, test.m_bOrthographic, vOrdered);
         EXPECT_EQ(hitDepth, test.m_uiHitDepth);
-        EXPECT_EQ(Names(test.m_vRecords), test.m_vOrder);
+        EXPECT_EQ(Names(vOrdered), test.m_vOrder);
     }
 }
 } // namespace

@@ -359,17 +359,18 @@ void DX12RenderContext::UploadVoxelModels(DXBuffer* pAABBData, VoxelPass* pVoxel
         bChanged = true;
     }
     // Which boxes may be drawn at their faces' depth depends on where the camera is, so the order
-    // is worked out for every voxel image; the buffer is rewritten only when the order changes.
-    std::vector<VoxelModelRecord> vOrdered = m_vVolumeModels;
+    // is worked out for every voxel image; the buffer is rewritten only when the order changes. The
+    // shaders take a camera for orthographic by its projection scale of 0.
     const glm::vec3 camera = glm::vec3(m_CameraBlock.m_CameraPosition) - glm::vec3(m_CameraBlock.m_VolumeOrigin);
-    const uint32_t hitDepthCount = OrderByDepthSource(vOrdered, camera, m_CameraBlock.m_bOrthographic);
+    const bool bOrthographic = m_CameraBlock.m_bOrthographic || m_CameraBlock.m_fProjectionYScale == 0.0f;
+    const uint32_t hitDepthCount = OrderByDepthSource(m_vVolumeModels, camera, bOrthographic, m_vOrderedModels);
     const bool bReordered =
-        hitDepthCount != m_uiHitDepthModelCount || vOrdered.size() != m_vUploadedModels.size() ||
-        (!vOrdered.empty() &&
-         std::memcmp(vOrdered.data(), m_vUploadedModels.data(), vOrdered.size() * sizeof(VoxelModelRecord)) != 0);
+        hitDepthCount != m_uiHitDepthModelCount || m_vOrderedModels.size() != m_vUploadedModels.size() ||
+        (!m_vOrderedModels.empty() && std::memcmp(m_vOrderedModels.data(), m_vUploadedModels.data(),
+                                                  m_vOrderedModels.size() * sizeof(VoxelModelRecord)) != 0);
     if (!bChanged && !bReordered)
         return;
-    m_vUploadedModels.swap(vOrdered);
+    m_vUploadedModels.swap(m_vOrderedModels);
     m_uiHitDepthModelCount = hitDepthCount;
     pAABBData->Reset();
     pAABBData->SetData(m_vUploadedModels.data(), sizeof(VoxelModelRecord), static_cast<uint32_t>(m_vUploadedModels.size()));
@@ -403,7 +404,7 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupan
     pCameraData->AddValue(m_fFade);
     m_fUploadedFade = m_fFade;
     pCameraData->AddValue(m_uiParticleCount);
-    // The boxes are uploaded only when the volume changed: the shaders loop to the count of those.
+    // The records in "AABB Data", uploaded when the volume or the order of its boxes changed.
     pCameraData->AddValue(m_uiUploadedModelCount);
     const glm::uvec3 lower = pOccupancy ? pOccupancy->GetOccupiedLower() : glm::uvec3(0u);
     const glm::uvec3 upper = pOccupancy ? pOccupancy->GetOccupiedUpper() : glm::uvec3(0u);

@@ -77,9 +77,11 @@ private:
     bool m_bDebugLinesDropped = false;
     // The records taken when the volume last changed, in the order they were submitted, and the same
     // records in the order last uploaded to "AABB Data" (see OrderByDepthSource), with how many of
-    // those take their hit's depth.
+    // those take their hit's depth; the order worked out for the next voxel image is kept beside
+    // them.
     std::vector<VoxelModelRecord> m_vVolumeModels;
     std::vector<VoxelModelRecord> m_vUploadedModels;
+    std::vector<VoxelModelRecord> m_vOrderedModels;
     uint32_t m_uiHitDepthModelCount = 0;
     uint32_t m_uiUploadedModelCount = 0;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.

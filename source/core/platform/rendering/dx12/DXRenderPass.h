@@ -35,7 +35,7 @@ public:
 
     // Records one draw of a single instance with every pipeline variant so that the driver
     // compiles their code now; the next frame with nothing to draw clears the targets again.
-    void WarmUp(CommandEngine* pEngine);
+    virtual void WarmUp(CommandEngine* pEngine);
     // The pipeline the next draws use: 0 for the pass's own pixel shader, 1 on for its variants.
     void SelectVariant(uint32_t uiVariant);
     uint32_t GetSelectedVariant() const { return m_uiVariant; }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "TestScene.h"
@@ -15,9 +17,18 @@ struct Box
     glm::vec3 m_Upper;
 };
 
+// Where the camera is, what it looks at and how far it sees.
+struct View
+{
+    glm::vec3 m_Eye{24.0f, 14.0f, 44.0f};
+    glm::vec3 m_Target{24.0f, 2.0f, 10.0f};
+    float m_fFar = 500.0f;
+};
+
 // The scene's cells seen from inside the volume, drawn through the given records, in a window
-// resized to the given size when it has one.
-scene::Image DrawFromInside(const std::vector<Box>& vBoxes, glm::uvec2 windowSize = glm::uvec2(0u))
+// resized to the given size when it has one, with the scene's particles or none.
+scene::Image DrawFromInside(const std::vector<Box>& vBoxes, glm::uvec2 windowSize = glm::uvec2(0u),
+                            bool bParticles = false, const View& view = View())
 {
     Application application;
     auto pContext = scene::CreateContext(application, true);
@@ -28,7 +39,8 @@ scene::Image DrawFromInside(const std::vector<Box>& vBoxes, glm::uvec2 windowSiz
     scene::Build(*pContext);
     pContext->Clear();
     pContext->ClearSprites();
-    pContext->SetParticleCount(0);
+    if (!bParticles)
+        pContext->SetParticleCount(0);
     for (const Box& box : vBoxes)
     {
         VoxelModelRecord record;
@@ -40,7 +52,10 @@ scene::Image DrawFromInside(const std::vector<Box>& vBoxes, glm::uvec2 windowSiz
     }
     pContext->SetColorVolumeChanged(true);
 
-    scene::PlaceCamera(*pContext, glm::vec3(24.0f, 14.0f, 44.0f), glm::vec3(24.0f, 2.0f, 10.0f));
+    scene::PlaceCamera(*pContext, view.m_Eye, view.m_Target);
+    CameraBlock& camera = pContext->GetCameraBlock();
+    camera.m_Projection = glm::perspectiveLH_NO(glm::radians(60.0f), camera.m_fAspectRatio, 0.1f, view.m_fFar);
+    camera.m_ViewProjection = camera.m_Projection * camera.m_View;
     return scene::RenderFrames(*pContext);
 }
 
@@ -76,9 +91,36 @@ TEST(VoxelBoxes, BoxesDrawnAtTheirFacesDepthShowWhatOneBoxShows)
     EXPECT_LT(scene::DifferingShare(whole, DrawFromInside({right, left, slab}), 4), 0.001);
 }
 
-// Where two boxes cover a pixel, the fragment behind the nearer hit skips its shadow ray: the
-// image stays that of one box (where nothing is skipped) whichever box comes first, and after the
-// window grows, where each pixel's nearest hit is kept by the new width.
+// The vertex stage draws a box the camera is under a cell from with its far faces at depth 0: such a
+// box takes the depth of its hit. Split through the red box half a cell below the lit top the camera
+// looks down at from under a cell above it, the part beyond the split must not show through the
+// half cell before it: its walk starts inside that cell, which then shades itself.
+TEST(VoxelBoxes, ABoxTheCameraIsUnderACellFromShowsBehindWhatLiesBeforeIt)
+{
+    const View view{glm::vec3(12.0f, 8.4f, 16.0f), glm::vec3(12.0f, 0.0f, 10.0f)};
+    const scene::Image whole =
+        DrawFromInside({{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 48.0f)}}, glm::uvec2(0u), false, view);
+    const Box beyond{glm::vec3(0.0f), glm::vec3(48.0f, 7.5f, 48.0f)};
+    const Box around{glm::vec3(0.0f, 7.5f, 0.0f), glm::vec3(48.0f, 24.0f, 48.0f)};
+    EXPECT_LT(scene::DifferingShare(whole, DrawFromInside({beyond, around}, glm::uvec2(0u), false, view), 4), 0.001);
+}
+
+// Whether a box is drawn at the depth of its face or of its hit, nothing beyond the far plane shows.
+// Images with particles draw every box at its hit's depth; the scene's particles lie beyond this
+// far plane too.
+TEST(VoxelBoxes, NothingBeyondTheFarPlaneShowsWhicheverDepthABoxIsDrawnAt)
+{
+    const std::vector<Box> whole = {{glm::vec3(0.0f), glm::vec3(48.0f, 24.0f, 48.0f)}};
+    const View view{View().m_Eye, View().m_Target, 10.0f};
+    const scene::Image faceDepth = DrawFromInside(whole, glm::uvec2(0u), false, view);
+    EXPECT_LT(scene::DifferingShare(faceDepth, DrawFromInside(whole, glm::uvec2(0u), true, view), 4), 0.001);
+    // The far plane cuts into the floor: the image is not all sky or all floor.
+    EXPECT_GT(scene::DifferingShare(faceDepth, DrawFromInside(whole), 4), 0.05);
+}
+
+// In an image with particles, where two boxes cover a pixel, the fragment behind the nearer hit
+// skips its shadow ray: the image stays that of one box (where nothing is skipped) whichever box
+// comes first, and after the window grows, where each pixel's nearest hit is kept by the new width.
 TEST(VoxelBoxes, FragmentsBehindANearerHitLeaveTheImageAsItIs)
 {
     const Box nearHalf{glm::vec3(0.0f, 0.0f, 24.0f), glm::vec3(48.0f, 24.0f, 48.0f)};
@@ -87,9 +129,9 @@ TEST(VoxelBoxes, FragmentsBehindANearerHitLeaveTheImageAsItIs)
     for (const glm::uvec2 size : {glm::uvec2(0u), glm::uvec2(scene::kWidth + 160, scene::kHeight + 40)})
     {
         SCOPED_TRACE(size.x);
-        const scene::Image one = DrawFromInside({whole}, size);
-        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({nearHalf, farHalf}, size), 4), 0.001);
-        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({farHalf, nearHalf}, size), 4), 0.001);
+        const scene::Image one = DrawFromInside({whole}, size, true);
+        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({nearHalf, farHalf}, size, true), 4), 0.001);
+        EXPECT_LT(scene::DifferingShare(one, DrawFromInside({farHalf, nearHalf}, size, true), 4), 0.001);
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/platform/rendering/dx12/passes/VoxelPass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Settings.h"
@@ -127,13 +128,21 @@ void VoxelPass::Begin(CommandEngine* pEngine)
     DXRenderPass::Begin(pEngine);
 }
 
+void VoxelPass::WarmUp(CommandEngine* pEngine)
+{
+    const uint32_t hitDepthBoxes = m_uiHitDepthBoxCount;
+    m_uiHitDepthBoxCount = UINT32_MAX;
+    DXRenderPass::WarmUp(pEngine);
+    m_uiHitDepthBoxCount = hitDepthBoxes;
+}
+
 void VoxelPass::Draw(dx::GraphicsCommandList* pList)
 {
     const uint32_t instances = m_Data.m_uiInstanceCount;
     dx::PipelineState* pFaceDepth = GetVariantPipeline(kFaceDepth);
     const int32_t modelParameter = GetRootParameterIndex(m_pModelData->GetName());
     // The face-depth shader does not composite particles, so an image with particles draws every
-    // box at its hit's depth; the variants drawn alone (as when they are warmed up) draw them all.
+    // box at its hit's depth, as does the face-depth variant selected alone.
     const uint32_t hitDepth =
         GetSelectedVariant() == kNoParticles ? std::min(m_uiHitDepthBoxCount, instances) : instances;
     if (hitDepth == instances || !pFaceDepth || modelParameter < 0)

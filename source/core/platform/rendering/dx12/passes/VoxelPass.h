@@ -6,10 +6,10 @@
 //
 // An image with particles is one draw of every box at the depth of its hit, in which a fragment
 // behind a nearer box's skips its shadow walk: the shadowed shader keeps the nearest depth written
-// so far at each pixel. An image without particles leaves the particle target unread and is two
-// draws: first the boxes that take their hit's depth, then those that may be drawn at their faces'
-// depth (see OrderByDepthSource), which the device tests before it shades them, so that what the
-// first draw hides is never shaded. Neither of those shaders writes the nearest-hit store: the
+// so far at each pixel. An image without particles leaves the particle target unread and is up to
+// two draws: first the boxes that take their hit's depth, then those drawn at their faces' depth
+// (see OrderByDepthSource), which the device tests before it shades them, so that what is already
+// drawn in front of them is never shaded. Neither of those shaders writes the nearest-hit store: the
 // software device finishes what it has drawn before a second draw that binds a store written.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
@@ -34,6 +34,8 @@ public:
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
+    // Every variant draws its instance at its own pipeline, so that each one is compiled.
+    void WarmUp(CommandEngine* pEngine) override;
     // How many of the uploaded records, from the first, take their hit's depth; images without
     // particles draw those after them at their faces' depth.
     void SetHitDepthBoxCount(uint32_t uiCount) { m_uiHitDepthBoxCount = uiCount; }
