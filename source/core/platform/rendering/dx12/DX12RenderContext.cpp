@@ -375,7 +375,6 @@ void DX12RenderContext::UploadVoxelModels(DXBuffer* pAABBData, VoxelPass* pVoxel
     pAABBData->Reset();
     pAABBData->SetData(m_vUploadedModels.data(), sizeof(VoxelModelRecord), static_cast<uint32_t>(m_vUploadedModels.size()));
     pAABBData->Upload();
-    m_uiUploadedModelCount = static_cast<uint32_t>(m_vUploadedModels.size());
     if (pVoxelPass)
         pVoxelPass->SetHitDepthBoxCount(hitDepthCount);
 }
@@ -405,7 +404,7 @@ void DX12RenderContext::FillCameraData(DXBuffer* pCameraData, const BrickOccupan
     m_fUploadedFade = m_fFade;
     pCameraData->AddValue(m_uiParticleCount);
     // The records in "AABB Data", uploaded when the volume or the order of its boxes changed.
-    pCameraData->AddValue(m_uiUploadedModelCount);
+    pCameraData->AddValue(static_cast<uint32_t>(m_vUploadedModels.size()));
     const glm::uvec3 lower = pOccupancy ? pOccupancy->GetOccupiedLower() : glm::uvec3(0u);
     const glm::uvec3 upper = pOccupancy ? pOccupancy->GetOccupiedUpper() : glm::uvec3(0u);
     pCameraData->AddVector(glm::vec4(glm::vec3(lower), 0.0f));

@@ -83,7 +83,6 @@ private:
     std::vector<VoxelModelRecord> m_vUploadedModels;
     std::vector<VoxelModelRecord> m_vOrderedModels;
     uint32_t m_uiHitDepthModelCount = 0;
-    uint32_t m_uiUploadedModelCount = 0;
     // Whether the frame the screen samples holds a drawn voxel image rather than a cleared one.
     bool m_bShownVoxelImageDrawn = true;
     // The fade in the camera data last uploaded: what the screen's composition reads.
