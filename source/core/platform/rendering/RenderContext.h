@@ -173,7 +173,8 @@ protected:
     float m_fRateAccumulator = 0.0f;
     bool m_bFullscreen = false;
     bool m_bDebugLinesEnabled = true;
-    bool m_bDebugTargetClean = true;
+    // The warm-up draws into the debug target, so the first frame clears it even with the lines off.
+    bool m_bDebugTargetClean = false;
     CameraBlock m_CameraBlock;
     uint32_t m_uiWidth = 1;
     uint32_t m_uiHeight = 1;

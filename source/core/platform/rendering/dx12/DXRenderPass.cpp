@@ -521,13 +521,19 @@ void DXRenderPass::Begin(CommandEngine* pEngine)
 void DXRenderPass::ClearTargets(CommandEngine* pEngine)
 {
     dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
+    ClearColorTargets(pEngine);
+    if (m_Data.m_bDepth)
+        pList->ClearDepthStencilView({GetDescriptorHandle(ViewKind::DepthStencil, 0)}, m_Data.m_fDepthClearValue, 0, 0,
+                                     nullptr);
+}
+
+void DXRenderPass::ClearColorTargets(CommandEngine* pEngine)
+{
+    dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
     const uint32_t first = IsSwapChainPass() ? m_pContext->GetBackBufferIndex() : m_uiFrameIndex * m_Data.m_uiRenderViewCount;
     const uint32_t count = IsSwapChainPass() ? 1 : m_Data.m_uiRenderViewCount;
     for (uint32_t slot = first; slot < first + count; ++slot)
         pList->ClearRenderTargetView({GetDescriptorHandle(ViewKind::RenderTarget, slot)}, m_Data.m_ClearColor.data(), 0,
-                                     nullptr);
-    if (m_Data.m_bDepth)
-        pList->ClearDepthStencilView({GetDescriptorHandle(ViewKind::DepthStencil, 0)}, m_Data.m_fDepthClearValue, 0, 0,
                                      nullptr);
 }
 

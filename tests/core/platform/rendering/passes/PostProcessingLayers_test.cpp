@@ -86,4 +86,25 @@ TEST(PostProcessingLayers, AHalfResolutionVoxelImageShowsWhatAFullOneShows)
     EXPECT_LT(scene::DifferingShare(images[0], images[1], 40), 0.1);
     EXPECT_GT(CountNonSkyChannels(images[1], 1.0f), 0) << "the scene is drawn";
 }
+// A voxel image alone at the screen's size and undimmed goes to the screen as it stands, without a
+// draw: it holds the sky behind its voxels, so it is what composing it shows.
+TEST(PostProcessingLayers, AVoxelImageShownAloneIsWhatComposingItShows)
+{
+    scene::Image images[2];
+    // Dimmed ever so little, the image is composed by a draw.
+    const float fades[2] = {1.0f, 0.999f};
+    for (int index = 0; index < 2; ++index)
+    {
+        Application application;
+        auto pContext = scene::CreateContext(application, true);
+        scene::Build(*pContext);
+        pContext->ClearSprites();
+        pContext->SetDebugLinesEnabled(false);
+        pContext->SetFade(fades[index]);
+        images[index] = scene::RenderFrames(*pContext);
+        ASSERT_EQ(images[index].m_uiWidth, scene::kWidth) << fades[index];
+    }
+    EXPECT_EQ(scene::DifferingShare(images[0], images[1], 2), 0.0);
+    EXPECT_GT(CountNonSkyChannels(images[0], 1.0f), 0) << "the scene is drawn";
+}
 } // namespace

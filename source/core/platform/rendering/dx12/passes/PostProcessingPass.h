@@ -1,10 +1,12 @@
 #pragma once
 // "Post Processing": composes the finished voxel image, the UI and the debug lines into the swap
 // chain's back buffer with one full-screen triangle; ImGui is drawn on top of it. Layers that hold
-// nothing this frame are not read, and a frame with no layer at all gets its sky without a draw.
+// nothing this frame are not read. A frame with no layer at all gets its sky without a draw, and
+// one with the voxel image alone at the screen's size and undimmed gets a copy of that image.
 #include <vector>
 
 #include "core/platform/rendering/dx12/DXRenderPass.h"
+#include "core/platform/rendering/dx12/passes/SkyStrip.h"
 
 class PostProcessingPass final : public DXRenderPass
 {
@@ -28,16 +30,11 @@ public:
     void Render(CommandEngine* pEngine) override;
 
 private:
-    // Writes the sky into the current back buffer: a strip of it filled here is copied in and
-    // then across, doubling what is done each time.
-    void CopySky(CommandEngine* pEngine);
-    // Fills the strip with the sky of a screen of the given height: the gradient the compositions
-    // put under their layers.
-    void FillSkyStrip(uint32_t uiHeight);
+    // Writes the current back buffer without a draw: the sky alone, or the voxel image.
+    void CopyIntoBackBuffer(CommandEngine* pEngine);
 
     bool m_bSkyOnly = false;
+    bool m_bCopyImage = false;
     float m_fFade = 1.0f;
-    dx::Ref<dx::Resource> m_pSkyStrip;
-    uint32_t* m_puiSkyStrip = nullptr;
-    dx::PlacedSubresourceFootprint m_SkyStripFootprint;
+    SkyStrip m_Sky;
 };

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/platform/rendering/RenderRecords.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
+#include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
 #include "core/platform/rendering/dx12/objects/DXBuffer.h"
 #include "core/platform/rendering/dx12/objects/DXStructuredBuffer.h"
@@ -126,6 +127,25 @@ void VoxelPass::Begin(CommandEngine* pEngine)
     if (m_bShadows && GetSelectedVariant() == kWithParticles)
         ClearNearestHits();
     DXRenderPass::Begin(pEngine);
+}
+
+void VoxelPass::ClearColorTargets(CommandEngine* pEngine)
+{
+    auto* pDXEngine = static_cast<DXCommandEngine*>(pEngine);
+    std::vector<dx::ResourceBarrier>& barriers = pDXEngine->GetPendingBarriers();
+    const std::vector<DXView*> targets = CurrentTargets();
+    for (DXView* pView : targets)
+        if (pView && pView->GetResource())
+            barriers.push_back(dx::ResourceBarrier::Transition(pView->GetResource(), dx::kStateRenderTarget, dx::kStateCopyDest));
+    pDXEngine->FlushBarriers();
+    for (DXView* pView : targets)
+        if (pView && pView->GetResource())
+        {
+            m_Sky.CopyInto(static_cast<DX12RenderContext*>(m_pContext)->GetDevice(), pDXEngine->GetCommandList(),
+                           pView->GetResource(), 1.0f);
+            barriers.push_back(dx::ResourceBarrier::Transition(pView->GetResource(), dx::kStateCopyDest, dx::kStateRenderTarget));
+        }
+    pDXEngine->FlushBarriers();
 }
 
 void VoxelPass::WarmUp(CommandEngine* pEngine)

@@ -13,6 +13,7 @@
 // software device finishes what it has drawn before a second draw that binds a store written.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
+#include "core/platform/rendering/dx12/passes/SkyStrip.h"
 
 // The voxel pass's pixel shaders, which cast shadow rays or not alike.
 struct VoxelPixelShaders
@@ -47,6 +48,8 @@ public:
 
 protected:
     void Draw(dx::GraphicsCommandList* pList) override;
+    // Each image starts as the sky, opaque, so that the screen can take a finished image as it is.
+    void ClearColorTargets(CommandEngine* pEngine) override;
 
 private:
     void UploadOccupancy();
@@ -54,6 +57,7 @@ private:
     void SizeNearestHits();
     void ClearNearestHits();
 
+    SkyStrip m_Sky;
     DXBuffer* m_pModelData;
     DXBuffer* m_pBrickData;
     DXBuffer* m_pNearestHits;
