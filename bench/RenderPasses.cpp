@@ -144,8 +144,9 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
 }
 
 // One frame with a new voxel image: the particle and voxel passes on "VDirect", then the screen's
-// composition on "Direct", waited for. The software device has one queue, so the composition runs
-// after the voxel image; "voxel ms" is the time until the voxel image is finished.
+// composition on "Direct", waited for. "voxel ms" is the time until "VDirect" is seen finished. The
+// software device has one queue but runs copies at once on the thread that submits, so a composition
+// by copy can finish inside that time: only the whole frame compares with the reference.
 void BM_VoxelImage(benchmark::State& state)
 {
     Application application;

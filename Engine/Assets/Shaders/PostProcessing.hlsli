@@ -32,8 +32,8 @@ float4 Compose(ScreenVertex input, bool bScreenSizedImage, bool bOverlays)
         voxel = g_VoxelImage.Load(int3(input.m_Position.xy, 0));
     else
         voxel = g_VoxelImage.Sample(g_LinearSampler, uv);
-    // The voxel image holds opaque colours on a clear of zero, so a filtered texel carries its
-    // colour already weighted by its coverage and goes over the sky as it is.
+    // Every voxel image starts as this sky, opaque, so it shows through as it is; only an image the
+    // voxel pass never drew holds zero, and then the sky computed here shows instead.
     color = color * (1.0 - voxel.a) + voxel.rgb;
     if (bOverlays)
     {
