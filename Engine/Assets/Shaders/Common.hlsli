@@ -41,6 +41,12 @@ float3 UnpackParticleColor(float packed)
     return UnpackColor(uint(packed)).rgb;
 }
 
+// The sky behind the voxels at a height on the screen, from 0 at the top to 1 at the bottom.
+float3 SkyColor(float fHeight)
+{
+    return lerp(float3(0.62, 0.75, 0.90), float3(0.30, 0.45, 0.70), fHeight);
+}
+
 bool IsOrthographic()
 {
     return g_RenderInfo.z == 0.0;

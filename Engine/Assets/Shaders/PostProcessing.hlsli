@@ -24,7 +24,7 @@ float4 Compose(ScreenVertex input, bool bScreenSizedImage, bool bOverlays)
     // position by the size in every pixel is a measurable share of this pass on the software device.
     float2 uv = input.m_Uv;
     // The post-processing pass writes the same sky without a draw when there is nothing to compose.
-    float3 color = lerp(float3(0.62, 0.75, 0.90), float3(0.30, 0.45, 0.70), uv.y);
+    float3 color = SkyColor(uv.y);
     // An image of the screen's size is read texel for texel: filtering it at the pixel centres
     // gives the same colours at a good deal more cost on the software device.
     float4 voxel;
@@ -32,8 +32,9 @@ float4 Compose(ScreenVertex input, bool bScreenSizedImage, bool bOverlays)
         voxel = g_VoxelImage.Load(int3(input.m_Position.xy, 0));
     else
         voxel = g_VoxelImage.Sample(g_LinearSampler, uv);
-    // Every voxel image starts as this sky, opaque, so it shows through as it is; only an image the
-    // voxel pass never drew holds zero, and then the sky computed here shows instead.
+    // A voxel image the voxel pass drew holds this sky, opaque, wherever no box is, so it shows
+    // through as it is; only an image cleared without boxes holds zero, and then the sky computed
+    // here shows instead.
     color = color * (1.0 - voxel.a) + voxel.rgb;
     if (bOverlays)
     {

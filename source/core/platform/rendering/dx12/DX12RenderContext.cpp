@@ -254,8 +254,10 @@ void DX12RenderContext::CreatePasses()
     Shader* pFaceDepth = compile(bShadows ? "VoxelRenderer.FaceDepth.NoParticles.ps"
                                           : "VoxelRenderer.ShadowLess.FaceDepth.NoParticles.ps",
                                  ShaderType::Pixel);
-    auto* pVoxelPass = new VoxelPass(this, pVertex, {pPixel, pNoParticles, pFaceDepth}, bShadows, pPoint, pColorVolume,
-                                     pCameraData, GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
+    Shader* pScreen = compile("ScreenQuad.vs", ShaderType::Vertex);
+    const VoxelBackgroundShaders background{pScreen, compile("VoxelSky.ps", ShaderType::Pixel)};
+    auto* pVoxelPass = new VoxelPass(this, pVertex, {pPixel, pNoParticles, pFaceDepth}, background, bShadows, pPoint,
+                                     pColorVolume, pCameraData, GetBuffer("AABB Data"), pParticlePass->GetRenderTarget(0));
     m_mPasses["Voxel"] = pVoxelPass;
 
     pVertex = compile("Debug.vs", ShaderType::Vertex);
@@ -272,13 +274,12 @@ void DX12RenderContext::CreatePasses()
     pVoxelPass->NextFrame();
     DXView* pVoxelImage = pVoxelPass->GetRenderTarget(0);
     pVoxelPass->NextFrame();
-    pVertex = compile("ScreenQuad.vs", ShaderType::Vertex);
     pPixel = compile("PostProcessing.Debug.ps", ShaderType::Pixel);
     Shader* pVoxelImageOnly = compile("PostProcessing.ps", ShaderType::Pixel);
     Shader* pAllLayersScreenSized = compile("PostProcessing.Debug.ScreenSized.ps", ShaderType::Pixel);
     Shader* pVoxelImageOnlyScreenSized = compile("PostProcessing.ScreenSized.ps", ShaderType::Pixel);
     m_mPasses["Post Processing"] = new PostProcessingPass(
-        this, pVertex, {pPixel, pVoxelImageOnly, pAllLayersScreenSized, pVoxelImageOnlyScreenSized}, pLinear, pCameraData,
+        this, pScreen, {pPixel, pVoxelImageOnly, pAllLayersScreenSized, pVoxelImageOnlyScreenSized}, pLinear, pCameraData,
         {pVoxelImage, pUIPass->GetRenderTarget(0), pDebugPass->GetRenderTarget(0)});
 
     WarmUpPasses();
@@ -468,22 +469,18 @@ bool DX12RenderContext::RenderFrame()
             m_uiVoxelImageCounter = 0;
         }
     }
-    DXBuffer* pDebugLines = GetBuffer("Debug Lines");
     DXBuffer* pCameraData = GetBuffer("Camera Data");
     DXBuffer* pAABBData = GetBuffer("AABB Data");
-    DXBuffer* pSpriteData = GetBuffer("Sprite Data");
-    RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
     RenderPass* pParticles = Find(m_mPasses, std::string("Particles"));
     RenderPass* pVoxel = Find(m_mPasses, std::string("Voxel"));
     auto* pVoxelPass = static_cast<VoxelPass*>(pVoxel);
-    RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
-    RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
     DXCommandEngine* pVDirect = GetEngine("VDirect");
     DXCommandEngine* pDirect = GetEngine("Direct");
 
     if (!m_bDebugLinesEnabled && !m_bDebugTargetClean)
         m_vDebugLineVertices.clear();
 
+    bool bStartVoxelImage = false;
     if (pVDirect->IsIdle())
     {
         // The screen's composition may still be reading the frame it shows.
@@ -502,27 +499,44 @@ bool DX12RenderContext::RenderFrame()
             m_ColorVolumeChanges.Clear();
         }
         FillCameraData(pCameraData, pVoxelPass ? &pVoxelPass->GetOccupancy() : nullptr);
-        if (HasVoxelImageWork(pParticles, pVoxel, pAABBData))
-        {
-            PrepareEngine(pVDirect);
-            for (RenderPass* pPass : {pParticles, pVoxel})
-                if (pPass)
-                    pPass->Begin(pVDirect);
-            pVDirect->FlushBarriers();
-            for (RenderPass* pPass : {pParticles, pVoxel})
-                if (pPass)
-                {
-                    pPass->Render(pVDirect);
-                    pPass->End(pVDirect);
-                    pVDirect->FlushBarriers();
-                }
-            pVDirect->Execute();
-        }
+        bStartVoxelImage = HasVoxelImageWork(pParticles, pVoxel, pAABBData);
     }
+    // The screen goes first: the engines share one device queue, so the screen never waits behind
+    // a voxel image, and the device prepares the voxel image while it draws the screen.
+    const bool bComposed = ComposeScreen(pImDrawData);
+    if (bStartVoxelImage)
+        DrawVoxelImage(pVDirect, {pParticles, pVoxel});
+    return bComposed;
+}
 
+void DX12RenderContext::DrawVoxelImage(DXCommandEngine* pVDirect, const std::array<RenderPass*, 2>& passes)
+{
+    PrepareEngine(pVDirect);
+    for (RenderPass* pPass : passes)
+        if (pPass)
+            pPass->Begin(pVDirect);
+    pVDirect->FlushBarriers();
+    for (RenderPass* pPass : passes)
+        if (pPass)
+        {
+            pPass->Render(pVDirect);
+            pPass->End(pVDirect);
+            pVDirect->FlushBarriers();
+        }
+    pVDirect->Execute();
+}
+
+bool DX12RenderContext::ComposeScreen(ImDrawData* pImDrawData)
+{
+    DXCommandEngine* pDirect = GetEngine("Direct");
     // The screen's buffers are rewritten only once "Direct" has finished reading them.
     if (!pDirect->IsIdle())
         return false;
+    DXBuffer* pDebugLines = GetBuffer("Debug Lines");
+    DXBuffer* pSpriteData = GetBuffer("Sprite Data");
+    RenderPass* pDebugPass = Find(m_mPasses, std::string("Debug Renderer"));
+    RenderPass* pUI = Find(m_mPasses, std::string("UI Renderer"));
+    RenderPass* pPost = Find(m_mPasses, std::string("Post Processing"));
     pSpriteData->Reset();
     pSpriteData->SetData(m_vSprites.data(), sizeof(SpriteRecord), static_cast<uint32_t>(m_vSprites.size()));
     pSpriteData->Upload();

@@ -3,6 +3,7 @@
 // five command engines, the swap chain, the texture and model managers and the passes, and runs the
 // frame sequence. The voxel image is rendered on "VDirect" without the frame waiting for it; the
 // screen is composed on "Direct", and a frame is skipped while "Direct" is still busy.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ class DXBuffer;
 class DXStructuredBuffer;
 class RenderPass;
 class VoxelPass;
+struct ImDrawData;
 
 class DX12RenderContext : public RenderContext
 {
@@ -47,6 +49,11 @@ protected:
 
 private:
     void PrepareEngine(DXCommandEngine* pEngine);
+    // Records and executes the particle and voxel passes on "VDirect".
+    void DrawVoxelImage(DXCommandEngine* pVDirect, const std::array<RenderPass*, 2>& passes);
+    // The screen from the shown voxel image and the layers over it, on "Direct"; false when
+    // "Direct" is still busy with the previous one.
+    bool ComposeScreen(ImDrawData* pImDrawData);
     // The volume's occupied box comes from the voxel pass's bricks, when there is a voxel pass.
     void FillCameraData(DXBuffer* pCameraData, const BrickOccupancy* pOccupancy);
     // Takes the records when the volume changed, and uploads them to "AABB Data" in the order the

@@ -406,6 +406,18 @@ void DXRenderPass::BuildPipelineState()
 
 dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const Shader* pPixelShader) const
 {
+    return CreatePipelineState(DescribePipelineState(pPixelShader));
+}
+
+dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const dx::GraphicsPipelineStateDesc& desc) const
+{
+    dx::Ref<dx::PipelineState> pState;
+    CheckHResult(m_pDXContext->GetDevice()->CreateGraphicsPipelineState(desc, pState.ReleaseAndGetAddressOf()));
+    return pState;
+}
+
+dx::GraphicsPipelineStateDesc DXRenderPass::DescribePipelineState(const Shader* pPixelShader) const
+{
     dx::GraphicsPipelineStateDesc desc;
     desc.m_pRootSignature = m_pRootSignature.Get();
     desc.m_VS = {m_Data.m_pVertexShader->m_vCode.data(), m_Data.m_pVertexShader->m_vCode.size()};
@@ -440,9 +452,7 @@ dx::Ref<dx::PipelineState> DXRenderPass::CreatePipelineState(const Shader* pPixe
                                   : view < m_Data.m_vTargetFormats.size() ? ToDxFormat(m_Data.m_vTargetFormats[view])
                                                                           : dx::Format::R8G8B8A8Unorm;
     desc.m_DSVFormat = m_Data.m_bDepth ? ToDxFormat(m_Data.m_DepthFormat) : dx::Format::Unknown;
-    dx::Ref<dx::PipelineState> pState;
-    CheckHResult(m_pDXContext->GetDevice()->CreateGraphicsPipelineState(desc, pState.ReleaseAndGetAddressOf()));
-    return pState;
+    return desc;
 }
 
 void DXRenderPass::SelectVariant(uint32_t uiVariant)
@@ -521,19 +531,13 @@ void DXRenderPass::Begin(CommandEngine* pEngine)
 void DXRenderPass::ClearTargets(CommandEngine* pEngine)
 {
     dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
-    ClearColorTargets(pEngine);
-    if (m_Data.m_bDepth)
-        pList->ClearDepthStencilView({GetDescriptorHandle(ViewKind::DepthStencil, 0)}, m_Data.m_fDepthClearValue, 0, 0,
-                                     nullptr);
-}
-
-void DXRenderPass::ClearColorTargets(CommandEngine* pEngine)
-{
-    dx::GraphicsCommandList* pList = static_cast<DXCommandEngine*>(pEngine)->GetCommandList();
     const uint32_t first = IsSwapChainPass() ? m_pContext->GetBackBufferIndex() : m_uiFrameIndex * m_Data.m_uiRenderViewCount;
     const uint32_t count = IsSwapChainPass() ? 1 : m_Data.m_uiRenderViewCount;
     for (uint32_t slot = first; slot < first + count; ++slot)
         pList->ClearRenderTargetView({GetDescriptorHandle(ViewKind::RenderTarget, slot)}, m_Data.m_ClearColor.data(), 0,
+                                     nullptr);
+    if (m_Data.m_bDepth)
+        pList->ClearDepthStencilView({GetDescriptorHandle(ViewKind::DepthStencil, 0)}, m_Data.m_fDepthClearValue, 0, 0,
                                      nullptr);
 }
 

@@ -56,14 +56,15 @@ protected:
     virtual void Draw(dx::GraphicsCommandList* pList);
     // The pipeline of a variant, as SelectVariant numbers them; null for one the pass does not have.
     dx::PipelineState* GetVariantPipeline(uint32_t uiVariant) const;
-    // Gives this frame's colour targets their starting contents, in the render-target state: by
-    // default the description's clear colour.
-    virtual void ClearColorTargets(CommandEngine* pEngine);
-    // The colour targets drawn this frame: the current frame's, or the current back buffer.
-    std::vector<DXView*> CurrentTargets() const;
+    // The pipeline of the pass's root signature, shaders, targets and states with the given pixel
+    // stage, for a pass to alter before it creates pipelines of its own beside the variants.
+    dx::GraphicsPipelineStateDesc DescribePipelineState(const Shader* pPixelShader) const;
+    dx::Ref<dx::PipelineState> CreatePipelineState(const dx::GraphicsPipelineStateDesc& desc) const;
 
 private:
     uint32_t ParameterIndex(const std::string& sName);
+    // The colour targets drawn this frame: the current frame's, or the current back buffer.
+    std::vector<DXView*> CurrentTargets() const;
     void Transition(CommandEngine* pEngine, uint32_t from, uint32_t to, bool bFromTracked);
     void BuildRootSignature();
     void BuildTargets();

@@ -279,6 +279,8 @@ TEST_F(DX12Fixture, DebugLinesBeyondTheUploadBufferAreDroppedWithOneWarning)
         return count;
     };
     EXPECT_TRUE(m_pContext->Present());
+    // A frame is skipped while the screen's previous one is still drawn.
+    m_pContext->WaitForGPU();
     EXPECT_TRUE(m_pContext->Present());
     EXPECT_EQ(m_pContext->GetBuffer("Debug Lines")->GetInstanceCount(), fitting * 2);
     EXPECT_EQ(warnings(), 1u) << "one warning while the lines keep overflowing";

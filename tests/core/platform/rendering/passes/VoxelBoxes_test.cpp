@@ -134,4 +134,28 @@ TEST(VoxelBoxes, FragmentsBehindANearerHitLeaveTheImageAsItIs)
         EXPECT_LT(scene::DifferingShare(one, DrawFromInside({farHalf, nearHalf}, size, true), 4), 0.001);
     }
 }
+
+// Every image leaves its depth at the far plane for the next, and its sky where no box is: an image
+// after one seen from nearer shows what it shows drawn first, none of the nearer view's depths.
+TEST(VoxelBoxes, AnImageAfterANearerViewShowsWhatItShowsAlone)
+{
+    const View nearer{glm::vec3(24.0f, 6.0f, 22.0f), glm::vec3(24.0f, 2.0f, 10.0f)};
+    auto render = [](const std::vector<View>& views) {
+        Application application;
+        auto pContext = scene::CreateContext(application, true);
+        scene::Build(*pContext);
+        std::vector<scene::Image> images;
+        for (const View& view : views)
+        {
+            scene::PlaceCamera(*pContext, view.m_Eye, view.m_Target);
+            images.push_back(scene::RenderFrames(*pContext));
+        }
+        return images;
+    };
+    const scene::Image alone = render({View()}).front();
+    const std::vector<scene::Image> after = render({nearer, View()});
+    ASSERT_EQ(alone.m_uiWidth, scene::kWidth);
+    EXPECT_GT(scene::DifferingShare(after[0], after[1], 12), 0.2) << "the views differ";
+    EXPECT_EQ(scene::DifferingShare(alone, after[1], 2), 0.0);
+}
 } // namespace

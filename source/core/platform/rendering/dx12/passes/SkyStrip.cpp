@@ -9,7 +9,7 @@ namespace
 {
 // As wide as one row of an upload footprint.
 constexpr uint32_t kStripWidth = 64;
-// The gradient PostProcessing.hlsli composes under the layers, top row to bottom row.
+// The gradient of SkyColor in Common.hlsli, top row to bottom row.
 const float kSkyTop[3] = {0.62f, 0.75f, 0.90f};
 const float kSkyBottom[3] = {0.30f, 0.45f, 0.70f};
 

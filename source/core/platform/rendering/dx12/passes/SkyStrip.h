@@ -1,6 +1,6 @@
 #pragma once
-// The sky behind the voxel image: the gradient PostProcessing.hlsli composes under its layers,
-// written into a texture by copies instead of a draw. The software device pays much the same for
+// The sky of a frame with nothing over it: the gradient of SkyColor in Common.hlsli, written into a
+// texture by copies instead of a draw. The software device pays much the same for
 // every pixel it shades, however little the shader does, and a draw wakes all of its threads;
 // copying rows costs a fraction of that.
 #include <cstdint>

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/Assert.h"
 #include "core/Settings.h"
 #include "core/platform/rendering/RenderRecords.h"
+#include "core/platform/rendering/Shader.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
 #include "core/platform/rendering/dx12/DXCommandEngine.h"
 #include "core/platform/rendering/dx12/managers/DXModelManager.h"
@@ -24,8 +26,8 @@ constexpr uint32_t kVerticesPerBox = 14;
 } // namespace
 
 VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const VoxelPixelShaders& pixelShaders,
-                     bool bShadows, Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData,
-                     DXBuffer* pModelData, DXView* pParticles)
+                     const VoxelBackgroundShaders& backgroundShaders, bool bShadows, Sampler* pPointSampler,
+                     DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles)
     : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr),
       m_bShadows(bShadows)
 {
@@ -64,7 +66,31 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const V
     if (auto* pModels = static_cast<DXModelManager*>(pContext->GetModelManager()))
         SetShaderResourceHeap(pModels->GetHeap());
     Build(desc);
+    BuildBackground(backgroundShaders);
     SizeNearestHits();
+}
+
+void VoxelPass::BuildBackground(const VoxelBackgroundShaders& shaders)
+{
+    if (!shaders.m_pVertex || shaders.m_pVertex->m_vCode.empty() || !shaders.m_pSky)
+    {
+        KM_ASSERT(false, "The voxel pass's background needs compiled shaders");
+        return;
+    }
+    dx::GraphicsPipelineStateDesc sky = DescribePipelineState(shaders.m_pSky);
+    sky.m_VS = {shaders.m_pVertex->m_vCode.data(), shaders.m_pVertex->m_vCode.size()};
+    sky.m_RasterizerState.m_CullMode = dx::CullMode::None;
+    // Only where the depth is still the far plane's: no box was drawn there.
+    sky.m_DepthStencilState.m_DepthFunc = dx::ComparisonFunc::Equal;
+    sky.m_DepthStencilState.m_bDepthWrite = false;
+    m_pSky = CreatePipelineState(sky);
+
+    dx::GraphicsPipelineStateDesc depth = sky;
+    depth.m_PS = {};
+    depth.m_BlendState.m_RenderTarget[0].m_uiWriteMask = 0;
+    depth.m_DepthStencilState.m_DepthFunc = dx::ComparisonFunc::Always;
+    depth.m_DepthStencilState.m_bDepthWrite = true;
+    m_pDepthReset = CreatePipelineState(depth);
 }
 
 VoxelPass::~VoxelPass()
@@ -101,6 +127,7 @@ void VoxelPass::ClearNearestHits()
 void VoxelPass::OnResize(const glm::uvec2& size)
 {
     DXRenderPass::OnResize(size);
+    m_bDepthAtFar = false;
     SizeNearestHits();
 }
 
@@ -129,23 +156,12 @@ void VoxelPass::Begin(CommandEngine* pEngine)
     DXRenderPass::Begin(pEngine);
 }
 
-void VoxelPass::ClearColorTargets(CommandEngine* pEngine)
+void VoxelPass::ClearTargets(CommandEngine* pEngine)
 {
-    auto* pDXEngine = static_cast<DXCommandEngine*>(pEngine);
-    std::vector<dx::ResourceBarrier>& barriers = pDXEngine->GetPendingBarriers();
-    const std::vector<DXView*> targets = CurrentTargets();
-    for (DXView* pView : targets)
-        if (pView && pView->GetResource())
-            barriers.push_back(dx::ResourceBarrier::Transition(pView->GetResource(), dx::kStateRenderTarget, dx::kStateCopyDest));
-    pDXEngine->FlushBarriers();
-    for (DXView* pView : targets)
-        if (pView && pView->GetResource())
-        {
-            m_Sky.CopyInto(static_cast<DX12RenderContext*>(m_pContext)->GetDevice(), pDXEngine->GetCommandList(),
-                           pView->GetResource(), 1.0f);
-            barriers.push_back(dx::ResourceBarrier::Transition(pView->GetResource(), dx::kStateCopyDest, dx::kStateRenderTarget));
-        }
-    pDXEngine->FlushBarriers();
+    if (!IsEmpty() && m_bDepthAtFar && m_pSky && m_pDepthReset)
+        return;
+    DXRenderPass::ClearTargets(pEngine);
+    m_bDepthAtFar = true;
 }
 
 void VoxelPass::WarmUp(CommandEngine* pEngine)
@@ -157,6 +173,22 @@ void VoxelPass::WarmUp(CommandEngine* pEngine)
 }
 
 void VoxelPass::Draw(dx::GraphicsCommandList* pList)
+{
+    DrawBoxes(pList);
+    DrawBackground(pList);
+}
+
+void VoxelPass::DrawBackground(dx::GraphicsCommandList* pList)
+{
+    if (!m_pSky || !m_pDepthReset)
+        return;
+    pList->SetPipelineState(m_pSky.Get());
+    pList->DrawInstanced(3, 1, 0, 0);
+    pList->SetPipelineState(m_pDepthReset.Get());
+    pList->DrawInstanced(3, 1, 0, 0);
+}
+
+void VoxelPass::DrawBoxes(dx::GraphicsCommandList* pList)
 {
     const uint32_t instances = m_Data.m_uiInstanceCount;
     dx::PipelineState* pFaceDepth = GetVariantPipeline(kFaceDepth);

@@ -11,9 +11,13 @@
 // (see OrderByDepthSource), which the device tests before it shades them, so that what is already
 // drawn in front of them is never shaded. Neither of those shaders writes the nearest-hit store: the
 // software device finishes what it has drawn before a second draw that binds a store written.
+//
+// After the boxes, two draws over the whole image stand in for its clears: the sky wherever no box
+// wrote a depth, then the depth back to the far plane for the next image. Clears at the start would
+// be filled one at a time by the software device's submitting thread, or finished apart from the
+// boxes, each at the cost of a whole pass.
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DXRenderPass.h"
-#include "core/platform/rendering/dx12/passes/SkyStrip.h"
 
 // The voxel pass's pixel shaders, which cast shadow rays or not alike.
 struct VoxelPixelShaders
@@ -24,14 +28,21 @@ struct VoxelPixelShaders
     Shader* m_pFaceDepth = nullptr;
 };
 
+// The background's shaders: the full-screen triangle on the far plane, and the sky.
+struct VoxelBackgroundShaders
+{
+    Shader* m_pVertex = nullptr;
+    Shader* m_pSky = nullptr;
+};
+
 class VoxelPass final : public DXRenderPass
 {
 public:
     // bShadows says whether the pixel shaders cast shadow rays: only the one with particles of those
     // keeps the nearest-hit store.
-    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const VoxelPixelShaders& pixelShaders, bool bShadows,
-              Sampler* pPointSampler, DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData,
-              DXView* pParticles);
+    VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const VoxelPixelShaders& pixelShaders,
+              const VoxelBackgroundShaders& backgroundShaders, bool bShadows, Sampler* pPointSampler,
+              DXStructuredBuffer* pColorVolume, DXBuffer* pCameraData, DXBuffer* pModelData, DXView* pParticles);
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
@@ -48,16 +59,22 @@ public:
 
 protected:
     void Draw(dx::GraphicsCommandList* pList) override;
-    // Each image starts as the sky, opaque, so that the screen can take a finished image as it is.
-    void ClearColorTargets(CommandEngine* pEngine) override;
+    // An image that is drawn needs no clear: its background covers what the boxes leave, and the
+    // depth is at the far plane from the image before, once the first clear has put it there.
+    void ClearTargets(CommandEngine* pEngine) override;
 
 private:
+    void BuildBackground(const VoxelBackgroundShaders& shaders);
+    void DrawBoxes(dx::GraphicsCommandList* pList);
+    void DrawBackground(dx::GraphicsCommandList* pList);
     void UploadOccupancy();
     // One word a pixel of the image after a header holding the image's width.
     void SizeNearestHits();
     void ClearNearestHits();
 
-    SkyStrip m_Sky;
+    dx::Ref<dx::PipelineState> m_pSky;
+    dx::Ref<dx::PipelineState> m_pDepthReset;
+    bool m_bDepthAtFar = false;
     DXBuffer* m_pModelData;
     DXBuffer* m_pBrickData;
     DXBuffer* m_pNearestHits;
