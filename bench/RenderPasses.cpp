@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "core/application/Application.h"
 #include "core/platform/rendering/BrickOccupancy.h"
 #include "core/platform/rendering/dx12/DX12RenderContext.h"
-#include "core/platform/rendering/dx12/DXCommandEngine.h"
 
 namespace
 {
@@ -143,29 +141,20 @@ std::unique_ptr<DX12RenderContext> CreateWorld(Application& application, float f
     return pContext;
 }
 
-// One frame with a new voxel image: the particle and voxel passes on "VDirect", then the screen's
-// composition on "Direct", waited for. "voxel ms" is the time until "VDirect" is seen finished. The
-// software device has one queue but runs copies at once on the thread that submits, so a composition
-// by copy can finish inside that time: only the whole frame compares with the reference.
+// One frame with a new voxel image, waited for: the screen's composition on "Direct", then the
+// particle and voxel passes on "VDirect". Only the whole frame compares with the reference.
 void BM_VoxelImage(benchmark::State& state)
 {
     Application application;
     const auto boxes = static_cast<Boxes>(state.range(2));
     auto pContext =
         CreateWorld(application, static_cast<float>(state.range(0)) / 100.0f, state.range(1) != 0, boxes);
-    DXCommandEngine* pVDirect = pContext->GetEngine("VDirect");
     const double cpuBefore = ProcessCpuSeconds();
-    std::chrono::steady_clock::duration voxelImages{};
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
         pContext->Present();
-        pVDirect->WaitForGPU();
-        voxelImages += std::chrono::steady_clock::now() - start;
         pContext->WaitForGPU();
     }
-    state.counters["voxel ms"] = benchmark::Counter(std::chrono::duration<double, std::milli>(voxelImages).count() /
-                                                    static_cast<double>(state.iterations()));
     // The software device's threads together: steadier than the wall time on a busy machine.
     state.counters["cpu ms"] = benchmark::Counter((ProcessCpuSeconds() - cpuBefore) * 1000.0 /
                                                   static_cast<double>(state.iterations()));
