@@ -135,8 +135,9 @@ TEST(VoxelBoxes, FragmentsBehindANearerHitLeaveTheImageAsItIs)
     }
 }
 
-// Every image leaves its depth at the far plane for the next, and its sky where no box is: an image
-// after one seen from nearer shows what it shows drawn first, none of the nearer view's depths.
+// Every image leaves its depth at the far plane for the next, and its sky where no box is, and the
+// nearest-hit store is cleared for each image: an image after one seen from nearer shows what it
+// shows drawn first, none of the nearer view's depths in the depth target or in the store.
 TEST(VoxelBoxes, AnImageAfterANearerViewShowsWhatItShowsAlone)
 {
     const View nearer{glm::vec3(24.0f, 6.0f, 22.0f), glm::vec3(24.0f, 2.0f, 10.0f)};
