@@ -1,8 +1,8 @@
 #pragma once
 // The sky of a frame with nothing over it: the gradient of SkyColor in Common.hlsli, written into a
-// texture by copies instead of a draw. The software device pays much the same for
-// every pixel it shades, however little the shader does, and a draw wakes all of its threads;
-// copying rows costs a fraction of that.
+// texture by copies instead of a draw. The software device pays much the same for every pixel it
+// shades, however little the shader does, and a draw wakes all of its threads; copying rows costs a
+// fraction of that.
 #include <cstdint>
 
 #include "standins/d3d12/D3D12.h"

@@ -72,7 +72,7 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const V
 
 void VoxelPass::BuildBackground(const VoxelBackgroundShaders& shaders)
 {
-    if (!shaders.m_pVertex || shaders.m_pVertex->m_vCode.empty() || !shaders.m_pSky)
+    if (!shaders.m_pVertex || shaders.m_pVertex->m_vCode.empty() || !shaders.m_pSky || shaders.m_pSky->m_vCode.empty())
     {
         KM_ASSERT(false, "The voxel pass's background needs compiled shaders");
         return;

@@ -46,6 +46,9 @@ public:
     ~VoxelPass() override;
     void Begin(CommandEngine* pEngine) override;
     void OnResize(const glm::uvec2& size) override;
+    // An image that is drawn needs no clear: its background covers what the boxes leave, and the
+    // depth is at the far plane from the image before, once the first clear has put it there.
+    void ClearTargets(CommandEngine* pEngine) override;
     // Every variant draws its instance at its own pipeline, so that each one is compiled.
     void WarmUp(CommandEngine* pEngine) override;
     // How many of the uploaded records, from the first, take their hit's depth; images without
@@ -59,9 +62,6 @@ public:
 
 protected:
     void Draw(dx::GraphicsCommandList* pList) override;
-    // An image that is drawn needs no clear: its background covers what the boxes leave, and the
-    // depth is at the far plane from the image before, once the first clear has put it there.
-    void ClearTargets(CommandEngine* pEngine) override;
 
 private:
     void BuildBackground(const VoxelBackgroundShaders& shaders);
