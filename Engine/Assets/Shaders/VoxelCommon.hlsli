@@ -22,8 +22,9 @@ SamplerState g_PointSampler : register(s0);
 // After a header (the box of cells that holds every solid cell, which the walks take from the camera
 // data), from word kBrickHeader on one word a brick of kBrickSize^3 cells (x fastest), see
 // BrickWord. Only read; bound for unordered access because the shader-resource registers after t1
-// belong to the model heap's unbounded table.
-RWStructuredBuffer<uint> g_Bricks : register(u1);
+// belong to the model heap's unbounded table, and typed as the volume is: the software device reads
+// a typed buffer for all pixels of a group at once, a structured one pixel by pixel.
+RWBuffer<uint> g_Bricks : register(u1);
 #ifdef VOXEL_NEAREST_HITS
 // The nearest depth written so far at each pixel of the image being drawn (its bits: depths are
 // never negative, so their order is the words' order), after a header whose first word is the

@@ -31,13 +31,14 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const V
     : DXRenderPass(pContext), m_pModelData(pModelData), m_pBrickData(nullptr), m_pNearestHits(nullptr),
       m_bShadows(bShadows)
 {
-    BufferDesc bricks;
-    bricks.m_Kind = BufferKind::Structured;
-    // Bound as an unordered-access root descriptor: the shader-resource registers after the
-    // particle target belong to the unbounded table.
-    bricks.m_Usage = BufferUsage::ReadWrite;
+    // Typed 32-bit words for unordered access, as the colour volume (the shader's g_Bricks says
+    // why). Rewritten in place: it changes only while no voxel image is being drawn.
+    StructuredBufferDesc bricks;
+    bricks.m_uiUsage = 1;
+    bricks.m_uiElementSize = sizeof(uint32_t);
+    bricks.m_Format = dx::Format::R32Uint;
     bricks.m_sName = "Brick Occupancy";
-    m_pBrickData = new DXBuffer(pContext, bricks);
+    m_pBrickData = new DXStructuredBuffer(pContext, bricks, false);
     UploadOccupancy();
     BufferDesc nearest;
     nearest.m_Kind = BufferKind::Structured;
@@ -52,8 +53,8 @@ VoxelPass::VoxelPass(DX12RenderContext* pContext, Shader* pVertexShader, const V
     desc.m_pPixelShader = pixelShaders.m_pWithParticles;
     desc.m_vVariantPixelShaders = {pixelShaders.m_pNoParticles, pixelShaders.m_pFaceDepth};
     desc.m_vBuffers = {pCameraData, pModelData};
-    desc.m_vTrailingBuffers = {m_pBrickData, m_pNearestHits};
-    desc.m_vStructuredBuffers = {pColorVolume};
+    desc.m_vTrailingBuffers = {m_pNearestHits};
+    desc.m_vStructuredBuffers = {pColorVolume, m_pBrickData};
     desc.m_vInputViews = {pParticles};
     desc.m_vSamplers = {pPointSampler};
     desc.m_uiVerticesPerInstance = kVerticesPerBox;
@@ -141,9 +142,9 @@ void VoxelPass::UpdateOccupancy(const uint32_t* puiCells, const glm::uvec3& volu
 void VoxelPass::UploadOccupancy()
 {
     const std::vector<uint32_t>& words = m_Occupancy.GetWords();
-    m_pBrickData->Reset();
-    m_pBrickData->SetData(words.data(), sizeof(uint32_t), static_cast<uint32_t>(words.size()));
-    m_pBrickData->Upload();
+    m_pBrickData->Resize(static_cast<uint32_t>(words.size()), sizeof(uint32_t));
+    if (void* pWords = m_pBrickData->GetCopy(0))
+        std::memcpy(pWords, words.data(), words.size() * sizeof(uint32_t));
 }
 
 void VoxelPass::Begin(CommandEngine* pEngine)

@@ -76,7 +76,7 @@ private:
     dx::Ref<dx::PipelineState> m_pDepthReset;
     bool m_bDepthAtFar = false;
     DXBuffer* m_pModelData;
-    DXBuffer* m_pBrickData;
+    DXStructuredBuffer* m_pBrickData;
     DXBuffer* m_pNearestHits;
     bool m_bShadows;
     uint32_t m_uiHitDepthBoxCount = 0;
