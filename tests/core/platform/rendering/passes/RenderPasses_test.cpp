@@ -69,7 +69,8 @@ TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
     };
     const Expected table[] = {
         {"Particles", {"Camera Data", "Particle Mapper"}},
-        {"Voxel", {"Camera Data", "AABB Data", "Voxel Data Mapper", "Particles 0 0", "Unbounded Resource 0"}},
+        {"Voxel",
+         {"Camera Data", "AABB Data", "Voxel Data Mapper", "Brick Occupancy", "Particles 0 0", "Unbounded Resource 0"}},
         {"Debug Renderer", {"Camera Data", "Debug Lines"}},
         {"UI Renderer", {"Camera Data", "Sprite Data", "Unbounded Resource 0"}},
         {"Post Processing", {"Camera Data", "Voxel 0 1", "UI Renderer 0 0", "Debug Renderer 0 0"}},
@@ -83,10 +84,10 @@ TEST(RenderPasses, RootParametersAreNumberedInOrderOfFirstUse)
                 << expected.m_pPass << ": " << expected.m_vNames[index];
         EXPECT_NE(pPass->GetPipelineState(), nullptr) << expected.m_pPass;
     }
-    // The voxel pass's slots in the shared model heap: both copies of the volume, then the particle
-    // target, from slot 0 on, where its unbounded table starts.
+    // The voxel pass's slots in the shared model heap: both copies of the volume, the brick
+    // occupancy, then the particle target, from slot 0 on, where its unbounded table starts.
     auto* pVoxel = static_cast<DXRenderPass*>(pContext->GetPass("Voxel"));
-    EXPECT_EQ(pVoxel->GetAllocatedSlots(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(pVoxel->GetAllocatedSlots(), (std::vector<uint32_t>{0, 1, 2, 3}));
 }
 
 // A pass that stops having something to draw clears its targets once, still hands them back to
