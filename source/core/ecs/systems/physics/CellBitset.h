@@ -1,7 +1,9 @@
 #pragma once
 // One bit per cell of a voxel grid, in the order of the grid's chunk arrays (x fastest, then y,
-// then z), so that a run of cells along x is a run of bits. Work on a box touches only the words of
-// that box, which keeps clearing after a small flood fill small.
+// then z), so that a run of cells along x is a run of bits. Each row along x starts a word of its
+// own: word operations on a row never reach into the next one, and bitsets of the same grid size
+// share their layout word for word. Work on a box touches only the words of that box, which keeps
+// clearing after a small flood fill small.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,17 @@ struct CellBox
 class CellBitset
 {
 public:
+    // The bits of word uiWord that lie from index uiFirst to uiLast, both included.
+    static uint64_t MaskOf(size_t uiWord, size_t uiFirst, size_t uiLast)
+    {
+        uint64_t uiMask = ~uint64_t{0};
+        if (uiWord == uiFirst >> 6)
+            uiMask &= ~uint64_t{0} << (uiFirst & 63u);
+        if (uiWord == uiLast >> 6)
+            uiMask &= ~uint64_t{0} >> (63u - (uiLast & 63u));
+        return uiMask;
+    }
+
     // Cleared, for a grid of that size.
     void Resize(const glm::uvec3& size);
     const glm::uvec3& GetSize() const { return m_Size; }
@@ -41,10 +54,9 @@ public:
     size_t IndexOf(const glm::ivec3& cell) const
     {
         return static_cast<size_t>(cell.x) +
-               m_Size.x * (static_cast<size_t>(cell.y) + static_cast<size_t>(m_Size.y) * static_cast<size_t>(cell.z));
+               m_uiRowBits * (static_cast<size_t>(cell.y) + static_cast<size_t>(m_Size.y) * static_cast<size_t>(cell.z));
     }
     bool Test(size_t uiIndex) const { return (m_vWords[uiIndex >> 6] >> (uiIndex & 63u)) & 1u; }
-    void Set(size_t uiIndex) { m_vWords[uiIndex >> 6] |= uint64_t{1} << (uiIndex & 63u); }
     // Sets the bits from uiFirst to uiLast, both included.
     void SetRange(size_t uiFirst, size_t uiLast);
     // The first index from uiFirst to uiLast whose bit is clear, or uiLast + 1 when there is none.
@@ -64,5 +76,7 @@ private:
     void ForEachWord(const CellBox& box, Visit visit) const;
 
     glm::uvec3 m_Size{0};
+    // Bits from one row's first cell to the next's: the row's cells rounded up to whole words.
+    size_t m_uiRowBits = 0;
     std::vector<uint64_t> m_vWords;
 };
