@@ -31,21 +31,18 @@ void CellBitset::Resize(const glm::uvec3& size)
     m_vWords.assign(m_uiRowBits / 64 * size.y * size.z, 0);
 }
 
+glm::ivec3 CellBitset::FirstCellOf(size_t uiWord) const
+{
+    const size_t uiWordsPerRow = m_uiRowBits / 64;
+    const size_t uiRow = uiWord / uiWordsPerRow;
+    return glm::ivec3(static_cast<int32_t>(uiWord % uiWordsPerRow * 64), static_cast<int32_t>(uiRow % m_Size.y),
+                      static_cast<int32_t>(uiRow / m_Size.y));
+}
+
 void CellBitset::SetRange(size_t uiFirst, size_t uiLast)
 {
     for (size_t uiWord = uiFirst >> 6; uiWord <= uiLast >> 6; ++uiWord)
         m_vWords[uiWord] |= MaskOf(uiWord, uiFirst, uiLast);
-}
-
-size_t CellBitset::FindClear(size_t uiFirst, size_t uiLast) const
-{
-    for (size_t uiWord = uiFirst >> 6; uiWord <= uiLast >> 6; ++uiWord)
-    {
-        const uint64_t uiClear = ~m_vWords[uiWord] & MaskOf(uiWord, uiFirst, uiLast);
-        if (uiClear != 0)
-            return uiWord * 64 + static_cast<size_t>(std::countr_zero(uiClear));
-    }
-    return uiLast + 1;
 }
 
 template <typename Visit>

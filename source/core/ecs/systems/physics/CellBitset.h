@@ -49,6 +49,7 @@ public:
     // Cleared, for a grid of that size.
     void Resize(const glm::uvec3& size);
     const glm::uvec3& GetSize() const { return m_Size; }
+    size_t GetWordCount() const { return m_vWords.size(); }
 
     // The cell must lie inside the grid.
     size_t IndexOf(const glm::ivec3& cell) const
@@ -56,11 +57,13 @@ public:
         return static_cast<size_t>(cell.x) +
                m_uiRowBits * (static_cast<size_t>(cell.y) + static_cast<size_t>(m_Size.y) * static_cast<size_t>(cell.z));
     }
+    // The cell of the word's first bit.
+    glm::ivec3 FirstCellOf(size_t uiWord) const;
     bool Test(size_t uiIndex) const { return (m_vWords[uiIndex >> 6] >> (uiIndex & 63u)) & 1u; }
+    uint64_t GetWord(size_t uiWord) const { return m_vWords[uiWord]; }
+    void SetWord(size_t uiWord, uint64_t uiBits) { m_vWords[uiWord] = uiBits; }
     // Sets the bits from uiFirst to uiLast, both included.
     void SetRange(size_t uiFirst, size_t uiLast);
-    // The first index from uiFirst to uiLast whose bit is clear, or uiLast + 1 when there is none.
-    size_t FindClear(size_t uiFirst, size_t uiLast) const;
 
     // Appends the voxel keys of the set cells of the box in ascending key order (x, then y, then z).
     void AppendKeys(const CellBox& box, std::vector<uint64_t>& vKeys) const;

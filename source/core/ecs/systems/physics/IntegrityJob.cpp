@@ -1,10 +1,10 @@
 #include "core/ecs/systems/physics/IntegrityJob.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 
-#include "core/ecs/systems/physics/SolidRow.h"
 #include "core/ecs/systems/physics/VoxelGrid.h"
 #include "core/ecs/systems/physics/VoxelKey.h"
 
@@ -58,6 +58,7 @@ void IntegrityJob::CheckRequest(const IntegrityKeyList& request, size_t uiFirstK
     {
         m_Reached.Resize(m_pGrid->GetSize());
         m_Seen.Resize(m_pGrid->GetSize());
+        m_Solid.Resize(m_pGrid->GetSize());
     }
     for (size_t index = uiFirstKey; index < request.m_vKeys.size(); ++index)
     {
@@ -97,23 +98,18 @@ bool IntegrityJob::IsInside(const glm::ivec3& cell) const
            static_cast<uint32_t>(cell.z) < m_pGrid->GetSizeZ();
 }
 
-bool IntegrityJob::IsSolid(const glm::ivec3& cell) const
-{
-    const Voxel* pVoxel = m_pGrid->GetVoxel(cell);
-    return pVoxel && pVoxel->IsActive();
-}
-
 void IntegrityJob::CheckIntegrity(const glm::ivec3& start, const glm::vec3& origin)
 {
-    if (!IsSolid(start))
+    // Voxels may have changed since the last fill read them.
+    m_Solid.Forget();
+    if (!IsInside(start) || !m_Solid.IsSolid(*m_pGrid, m_Reached.IndexOf(start)))
         return;
     // Runs are marked when they are stacked, so the stack never holds more runs than the cluster
     // has.
     CellBox reached;
     m_vStack.clear();
-    SolidRow row(*m_pGrid, start.y, start.z);
     int32_t last = start.x;
-    bool bSupported = ReachRun(start, row, reached, last);
+    bool bSupported = ReachRun(start, reached, last);
     while (!bSupported && !m_vStack.empty() && !IsStopped())
     {
         const Run run = m_vStack.back();
@@ -136,17 +132,15 @@ void IntegrityJob::CheckIntegrity(const glm::ivec3& start, const glm::vec3& orig
     m_SeenBox.Add(reached);
 }
 
-bool IntegrityJob::ReachRun(const glm::ivec3& cell, SolidRow& row, CellBox& reached, int32_t& iLast)
+bool IntegrityJob::ReachRun(const glm::ivec3& cell, CellBox& reached, int32_t& iLast)
 {
     const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, cell.y, cell.z));
-    const int32_t sizeX = static_cast<int32_t>(m_pGrid->GetSizeX());
-    int32_t first = cell.x;
-    while (first > 0 && !m_Reached.Test(uiRow + static_cast<size_t>(first - 1)) && row.IsSolid(first - 1))
-        --first;
-    iLast = cell.x;
-    while (iLast + 1 < sizeX && !m_Reached.Test(uiRow + static_cast<size_t>(iLast + 1)) && row.IsSolid(iLast + 1))
-        ++iLast;
-    m_Reached.SetRange(uiRow + static_cast<size_t>(first), uiRow + static_cast<size_t>(iLast));
+    const size_t uiCell = uiRow + static_cast<size_t>(cell.x);
+    const size_t uiFirst = OpenRunFirst(uiCell, uiRow);
+    const size_t uiLast = OpenRunLast(uiCell, uiRow + m_pGrid->GetSizeX() - 1);
+    m_Reached.SetRange(uiFirst, uiLast);
+    const int32_t first = static_cast<int32_t>(uiFirst - uiRow);
+    iLast = static_cast<int32_t>(uiLast - uiRow);
     reached.Add(glm::ivec3(first, cell.y, cell.z));
     reached.Add(glm::ivec3(iLast, cell.y, cell.z));
     if (cell.y == 1)
@@ -168,26 +162,62 @@ bool IntegrityJob::ReachRunsBeside(const Run& run, CellBox& reached)
             const glm::ivec3 from(low, run.m_iY + dy, run.m_iZ + dz);
             if ((dy == 0 && dz == 0) || !IsInside(from))
                 continue;
-            SolidRow row(*m_pGrid, from.y, from.z);
             const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, from.y, from.z));
-            int32_t x = low;
-            while (x <= high)
+            const size_t uiHigh = uiRow + static_cast<size_t>(high);
+            size_t uiNext = uiRow + static_cast<size_t>(low);
+            while (uiNext <= uiHigh)
             {
-                x = static_cast<int32_t>(m_Reached.FindClear(uiRow + static_cast<size_t>(x), uiRow + static_cast<size_t>(high)) - uiRow);
-                if (x > high)
+                const size_t uiStart = FindOpen(uiNext, uiHigh);
+                if (uiStart > uiHigh)
                     break;
-                if (!row.IsSolid(x))
-                {
-                    ++x;
-                    continue;
-                }
-                int32_t last = x;
-                if (ReachRun(glm::ivec3(x, from.y, from.z), row, reached, last))
+                int32_t last = 0;
+                if (ReachRun(glm::ivec3(static_cast<int32_t>(uiStart - uiRow), from.y, from.z), reached, last))
                     return true;
                 // The cell after a run is empty or reached already.
-                x = last + 2;
+                uiNext = uiRow + static_cast<size_t>(last) + 2;
             }
         }
     }
     return false;
+}
+
+size_t IntegrityJob::FindOpen(size_t uiFirst, size_t uiLast)
+{
+    for (size_t uiWord = uiFirst >> 6; uiWord <= uiLast >> 6; ++uiWord)
+    {
+        const uint64_t uiOpen = OpenWord(uiWord) & CellBitset::MaskOf(uiWord, uiFirst, uiLast);
+        if (uiOpen != 0)
+            return uiWord * 64 + static_cast<size_t>(std::countr_zero(uiOpen));
+    }
+    return uiLast + 1;
+}
+
+size_t IntegrityJob::OpenRunFirst(size_t uiIndex, size_t uiLow)
+{
+    size_t uiFrom = uiIndex;
+    for (;;)
+    {
+        // The word's bits up to uiFrom moved to the top: its leading ones are the open cells from
+        // uiFrom down.
+        const size_t uiBit = uiFrom & 63u;
+        const size_t uiOpen = static_cast<size_t>(std::countl_one(OpenWord(uiFrom >> 6) << (63u - uiBit)));
+        if (uiOpen <= uiBit || uiFrom - uiBit <= uiLow)
+            return std::max(uiFrom + 1 - uiOpen, uiLow);
+        uiFrom -= uiBit + 1;
+    }
+}
+
+size_t IntegrityJob::OpenRunLast(size_t uiIndex, size_t uiHigh)
+{
+    size_t uiFrom = uiIndex;
+    for (;;)
+    {
+        // The word's bits from uiFrom moved to the bottom: its trailing ones are the open cells
+        // from uiFrom up.
+        const size_t uiBit = uiFrom & 63u;
+        const size_t uiOpen = static_cast<size_t>(std::countr_one(OpenWord(uiFrom >> 6) >> uiBit));
+        if (uiOpen < 64 - uiBit || (uiFrom | 63u) >= uiHigh)
+            return std::min(uiFrom + uiOpen - 1, uiHigh);
+        uiFrom += 64 - uiBit;
+    }
 }

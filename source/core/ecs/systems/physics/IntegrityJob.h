@@ -14,8 +14,8 @@
 #include "core/threading/Job.h"
 #include "core/ecs/systems/physics/CellBitset.h"
 #include "core/ecs/systems/physics/IntegrityChannel.h"
+#include "core/ecs/systems/physics/SolidCells.h"
 
-class SolidRow;
 class VoxelGrid;
 
 class IntegrityJob : public Job
@@ -45,7 +45,6 @@ public:
     Event<Job*> m_OnFinishedListeners;
 
 private:
-    bool IsSolid(const glm::ivec3& cell) const;
     bool IsInside(const glm::ivec3& cell) const;
     bool IsStopped() const { return m_pControl->m_bStop.load(); }
     // Fills from one cell; an unsupported cluster is added to the results. Cells it reaches are
@@ -63,10 +62,19 @@ private:
     // Reaches the run of solid cells not reached yet through the cell (which is one of them) and
     // stacks it, with its last x in iLast. True when it lies on the first layer, which holds the
     // whole cluster.
-    bool ReachRun(const glm::ivec3& cell, SolidRow& row, CellBox& reached, int32_t& iLast);
+    bool ReachRun(const glm::ivec3& cell, CellBox& reached, int32_t& iLast);
     // Reaches every run in the eight rows beside the run that touches it; true as soon as one lies
     // on the first layer.
     bool ReachRunsBeside(const Run& run, CellBox& reached);
+
+    // Open cells are solid and not reached yet. Indices are those of m_Reached; the indices and
+    // bounds that one search is given lie in one row.
+    uint64_t OpenWord(size_t uiWord) { return m_Solid.GetWord(*m_pGrid, uiWord) & ~m_Reached.GetWord(uiWord); }
+    // The first open index from uiFirst to uiLast, or uiLast + 1 when there is none.
+    size_t FindOpen(size_t uiFirst, size_t uiLast);
+    // The ends of the open run through the open index, down to uiLow and up to uiHigh at most.
+    size_t OpenRunFirst(size_t uiIndex, size_t uiLow);
+    size_t OpenRunLast(size_t uiIndex, size_t uiHigh);
 
     std::shared_ptr<Control> m_pControl;
     const VoxelGrid* m_pGrid;
@@ -78,5 +86,7 @@ private:
     CellBox m_SeenBox;
     // The grid origin the seen cells were counted from.
     glm::vec3 m_vSeenOrigin{0.0f};
+    // What the running fill read of the grid, sized with the bitsets.
+    SolidCells m_Solid;
     std::vector<Run> m_vStack;
 };
