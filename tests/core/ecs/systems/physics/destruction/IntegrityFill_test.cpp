@@ -49,6 +49,34 @@ std::vector<std::vector<uint64_t>> UnsupportedClusters(const std::vector<glm::iv
     return vClusters;
 }
 
+std::vector<glm::ivec3> InKeyOrder(const std::vector<glm::ivec3>& vCells)
+{
+    std::vector<uint64_t> vKeys;
+    for (const glm::ivec3& cell : vCells)
+        vKeys.push_back(MakeVoxelKey(cell));
+    std::sort(vKeys.begin(), vKeys.end());
+    std::vector<glm::ivec3> vOrdered;
+    for (uint64_t uiKey : vKeys)
+        vOrdered.push_back(VoxelKeyToCell(uiKey));
+    return vOrdered;
+}
+
+// The clusters the job reports, in the order it reports them, for one request of the cells.
+std::vector<std::vector<uint64_t>> ReportedClusters(const VoxelGrid& grid, const std::vector<glm::ivec3>& vCells)
+{
+    IntegrityKeyList request;
+    for (const glm::ivec3& cell : vCells)
+        request.m_vKeys.push_back(MakeVoxelKey(cell));
+    auto pChannel = std::make_shared<IntegrityChannel>();
+    IntegrityJob job(&grid, pChannel);
+    job.CheckRequest(request, 0);
+    std::vector<std::vector<uint64_t>> vReported;
+    IntegrityKeyList result;
+    while (pChannel->m_Results.try_dequeue(result))
+        vReported.push_back(result.m_vKeys);
+    return vReported;
+}
+
 // Scattered voxels at several densities, across chunk borders and up to the grid's faces: the fill
 // reports exactly the clusters a plain search finds, once each, in key order.
 TEST_F(IntegrityFillTest, ReportsExactlyTheUnsupportedClustersOfScatteredVoxels)
@@ -61,23 +89,8 @@ TEST_F(IntegrityFillTest, ReportsExactlyTheUnsupportedClustersOfScatteredVoxels)
             for (int32_t y = 1; y < 16; ++y)
                 for (int32_t x = 0; x < 32; ++x)
                     m_pPhysics->GetGrid().GetVoxel(glm::ivec3(x, y, z))->SetActive(solid(random));
-        const std::vector<glm::ivec3> vCells = SolidCells();
-        IntegrityKeyList request;
-        for (const glm::ivec3& cell : vCells)
-            request.m_vKeys.push_back(MakeVoxelKey(cell));
-        std::sort(request.m_vKeys.begin(), request.m_vKeys.end());
-        std::vector<glm::ivec3> vOrdered;
-        for (uint64_t uiKey : request.m_vKeys)
-            vOrdered.push_back(VoxelKeyToCell(uiKey));
-
-        auto pChannel = std::make_shared<IntegrityChannel>();
-        IntegrityJob job(&m_pPhysics->GetGrid(), pChannel);
-        job.CheckRequest(request, 0);
-        std::vector<std::vector<uint64_t>> vReported;
-        IntegrityKeyList result;
-        while (pChannel->m_Results.try_dequeue(result))
-            vReported.push_back(result.m_vKeys);
-
+        const std::vector<glm::ivec3> vOrdered = InKeyOrder(SolidCells());
+        const auto vReported = ReportedClusters(m_pPhysics->GetGrid(), vOrdered);
         const auto vExpected = UnsupportedClusters(vOrdered, [this](const glm::ivec3& cell) { return IsSolid(cell); });
         EXPECT_FALSE(vExpected.empty()) << density;
         EXPECT_EQ(vReported, vExpected) << density;
