@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/ecs/systems/physics/PhysicsTestSupport.h"
@@ -96,4 +98,59 @@ TEST_F(IntegrityFillTest, ReportsExactlyTheUnsupportedClustersOfScatteredVoxels)
         EXPECT_EQ(vReported, vExpected) << density;
     }
 }
+
+// Grids whose rows span several words: runs cross words, end on a row's last cell where the row
+// fills its words exactly, and meet a slot whose chunk array is missing (its cells are not solid).
+struct WideRowsCase
+{
+    const char* m_szName;
+    glm::vec3 m_Size;
+    // The slot unlinked before the fill, or -1 for none.
+    int32_t m_iMissingSlot;
+};
+
+void PrintTo(const WideRowsCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.m_szName;
+}
+
+class IntegrityFillOnWideRowsTest : public PhysicsTest, public ::testing::WithParamInterface<WideRowsCase>
+{
+protected:
+    IntegrityFillOnWideRowsTest() : PhysicsTest(GetParam().m_Size) {}
+};
+
+TEST_P(IntegrityFillOnWideRowsTest, ReportsExactlyTheUnsupportedClustersOfLongRuns)
+{
+    VoxelGrid& grid = m_pPhysics->GetGrid();
+    if (GetParam().m_iMissingSlot >= 0)
+        grid.SetChunk(static_cast<uint32_t>(GetParam().m_iMissingSlot), nullptr, 0);
+    // Runs of up to 91 cells along x in about a third of the rows, fewer on the first layer, so
+    // that clusters with and without hold form.
+    std::mt19937 random(5);
+    const int32_t sizeX = static_cast<int32_t>(grid.GetSizeX());
+    std::uniform_int_distribution<int32_t> length(1, 90);
+    std::uniform_int_distribution<int32_t> start(-40, sizeX - 1);
+    for (int32_t z = 0; z < static_cast<int32_t>(grid.GetSizeZ()); ++z)
+        for (int32_t y = 1; y < static_cast<int32_t>(grid.GetSizeY()); ++y)
+            if (std::bernoulli_distribution(y == 1 ? 0.05 : 0.3)(random))
+            {
+                const int32_t first = std::max(start(random), 0);
+                const int32_t last = std::min(first + length(random), sizeX - 1);
+                for (int32_t x = first; x <= last; ++x)
+                    if (Voxel* pVoxel = grid.GetVoxel(glm::ivec3(x, y, z)))
+                        pVoxel->SetActive(true);
+            }
+    const std::vector<glm::ivec3> vOrdered = InKeyOrder(SolidCells());
+    const auto vReported = ReportedClusters(grid, vOrdered);
+    const auto vExpected = UnsupportedClusters(vOrdered, [this](const glm::ivec3& cell) { return IsSolid(cell); });
+    EXPECT_FALSE(vExpected.empty());
+    EXPECT_EQ(vReported, vExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, IntegrityFillOnWideRowsTest,
+                         ::testing::Values(WideRowsCase{"RowsOfTwoWholeWords", glm::vec3(128.0f, 16.0f, 32.0f), -1},
+                                           WideRowsCase{"RowsEndingInsideAWordBesideAMissingArray",
+                                                        glm::vec3(144.0f, 16.0f, 32.0f), 4}),
+                         [](const ::testing::TestParamInfo<WideRowsCase>& info) { return std::string(info.param.m_szName); });
 } // namespace
