@@ -61,6 +61,8 @@ public:
     glm::ivec3 FirstCellOf(size_t uiWord) const;
     bool Test(size_t uiIndex) const { return (m_vWords[uiIndex >> 6] >> (uiIndex & 63u)) & 1u; }
     uint64_t GetWord(size_t uiWord) const { return m_vWords[uiWord]; }
+    // Starts fetching the word into the cache, for a caller that will read it soon.
+    void PrefetchWord(size_t uiWord) const { __builtin_prefetch(&m_vWords[uiWord]); }
     void SetWord(size_t uiWord, uint64_t uiBits) { m_vWords[uiWord] = uiBits; }
     // Sets the bits from uiFirst to uiLast, both included.
     void SetRange(size_t uiFirst, size_t uiLast);

@@ -155,27 +155,41 @@ bool IntegrityJob::ReachRunsBeside(const Run& run, CellBox& reached)
     // before its first to one after its last.
     const int32_t low = std::max(run.m_iFirst - 1, 0);
     const int32_t high = std::min(run.m_iLast + 1, static_cast<int32_t>(m_pGrid->GetSizeX()) - 1);
+    glm::ivec3 rows[8];
+    size_t uiRows = 0;
     for (int32_t dz = -1; dz <= 1; ++dz)
     {
         for (int32_t dy = -1; dy <= 1; ++dy)
         {
             const glm::ivec3 from(low, run.m_iY + dy, run.m_iZ + dz);
-            if ((dy == 0 && dz == 0) || !IsInside(from))
-                continue;
-            const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, from.y, from.z));
-            const size_t uiHigh = uiRow + static_cast<size_t>(high);
-            size_t uiNext = uiRow + static_cast<size_t>(low);
-            while (uiNext <= uiHigh)
-            {
-                const size_t uiStart = FindOpen(uiNext, uiHigh);
-                if (uiStart > uiHigh)
-                    break;
-                int32_t last = 0;
-                if (ReachRun(glm::ivec3(static_cast<int32_t>(uiStart - uiRow), from.y, from.z), reached, last))
-                    return true;
-                // The cell after a run is empty or reached already.
-                uiNext = uiRow + static_cast<size_t>(last) + 2;
-            }
+            if ((dy != 0 || dz != 0) && IsInside(from))
+                rows[uiRows++] = from;
+        }
+    }
+    // A run often meets rows this fill has not read yet, two or three at a time: their records are
+    // asked for before the first is searched, so that the search waits for memory once, not once
+    // per row.
+    for (size_t uiIndex = 0; uiIndex < uiRows; ++uiIndex)
+    {
+        m_Solid.Prefetch(*m_pGrid, rows[uiIndex], high);
+        m_Reached.PrefetchWord(m_Reached.IndexOf(rows[uiIndex]) >> 6);
+    }
+    for (size_t uiIndex = 0; uiIndex < uiRows; ++uiIndex)
+    {
+        const glm::ivec3& from = rows[uiIndex];
+        const size_t uiRow = m_Reached.IndexOf(glm::ivec3(0, from.y, from.z));
+        const size_t uiHigh = uiRow + static_cast<size_t>(high);
+        size_t uiNext = uiRow + static_cast<size_t>(low);
+        while (uiNext <= uiHigh)
+        {
+            const size_t uiStart = FindOpen(uiNext, uiHigh);
+            if (uiStart > uiHigh)
+                break;
+            int32_t last = 0;
+            if (ReachRun(glm::ivec3(static_cast<int32_t>(uiStart - uiRow), from.y, from.z), reached, last))
+                return true;
+            // The cell after a run is empty or reached already.
+            uiNext = uiRow + static_cast<size_t>(last) + 2;
         }
     }
     return false;

@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr int32_t kVoxelsPerLine = 64 / static_cast<int32_t>(sizeof(Voxel));
+
 // Calls visit(x, first record, count) for each stretch of the 64 cells of a row from first (as far
 // as the grid goes) whose records are consecutive in one chunk array: the chunk is looked up once
 // per stretch, not once per cell. Cells no chunk array holds are skipped.
@@ -34,6 +36,24 @@ void SolidCells::Resize(const glm::uvec3& size)
     m_Solid.Resize(size);
     m_vRead.assign((m_Solid.GetWordCount() + 63) / 64, 0);
     m_ReadBox = CellBox{};
+}
+
+void SolidCells::Prefetch(const VoxelGrid& grid, const glm::ivec3& first, int32_t lastX) const
+{
+    const size_t uiRow = m_Solid.IndexOf(glm::ivec3(0, first.y, first.z)) >> 6;
+    for (int32_t wordX = first.x >> 6; wordX <= lastX >> 6; ++wordX)
+    {
+        if (IsRead(uiRow + static_cast<size_t>(wordX)))
+        {
+            m_Solid.PrefetchWord(uiRow + static_cast<size_t>(wordX));
+            continue;
+        }
+        ForEachSegment(grid, glm::ivec3(wordX * 64, first.y, first.z), [](int32_t, const Voxel* pVoxel, int32_t count) {
+            for (int32_t index = 0; index < count; index += kVoxelsPerLine)
+                __builtin_prefetch(pVoxel + index);
+            __builtin_prefetch(pVoxel + count - 1);
+        });
+    }
 }
 
 void SolidCells::Read(const VoxelGrid& grid, size_t uiWord)

@@ -32,6 +32,9 @@ public:
         return m_Solid.GetWord(uiWord);
     }
     bool IsSolid(const VoxelGrid& grid, size_t uiIndex) { return (GetWord(grid, uiIndex >> 6) >> (uiIndex & 63u)) & 1u; }
+    // Starts fetching what GetWord needs for the row's cells from first to lastX: the records of
+    // the words not read yet, the words read already.
+    void Prefetch(const VoxelGrid& grid, const glm::ivec3& first, int32_t lastX) const;
     // The next GetWord of any word reads the grid again.
     void Forget();
 
