@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <rapidjson/error/en.h>
@@ -12,9 +13,10 @@
 
 namespace
 {
-// Iterative parsing keeps the stack flat whatever the nesting of a hostile file. Parsing in place
-// hands every number's text to the handler where it stands, instead of through two copies; strings
-// are still copied into the document, which so never refers to the parsed text.
+// Iterative parsing keeps the stack flat whatever the nesting of a hostile file. The reader's in-place
+// mode hands every number's text to the handler where it stands, instead of through two copies; the
+// text itself is never written (see InsituTextStream), and strings are copied into the document, which
+// so never refers to the parsed text.
 constexpr unsigned ParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 constexpr unsigned ValidatingParseFlags = ParseFlags | rapidjson::kParseValidateEncodingFlag;
@@ -112,12 +114,38 @@ bool IsBelowOne(std::string_view number)
     return significantPlace + exponent <= 0;
 }
 
+// Where the reader's in-place mode puts the bytes of the string it decodes, one string at a time, so
+// that the text is never written and needs no copy. A string's decoded bytes are never more than the
+// bytes it was read from, with the NUL the reader puts after it and the NULs it puts for the missing
+// bytes of a character cut off at the end of the text: the text's size and four bytes always hold it.
+// The room is left unwritten, so no more of it is touched than the longest string needs.
+class DecodedString
+{
+public:
+    explicit DecodedString(size_t uiTextSize)
+        : m_uiCapacity(uiTextSize + 4), m_pBytes(std::make_unique_for_overwrite<char[]>(m_uiCapacity))
+    {
+    }
+
+    char* GetBegin() const { return m_pBytes.get(); }
+    char* GetEnd() const { return m_pBytes.get() + m_uiCapacity; }
+
+private:
+    size_t m_uiCapacity;
+    std::unique_ptr<char[]> m_pBytes;
+};
+
 // Forwards every event to the document and turns each number's text into the kind the library would
 // have chosen: integers of 32, then 64 bits, signed when negative, and doubles for the rest.
 class NumberConvertingHandler
 {
 public:
-    explicit NumberConvertingHandler(Document& document) : m_Document(document) {}
+    // The reader hands each string over as the place it began decoding at; the bytes are the decoded
+    // string's.
+    NumberConvertingHandler(Document& document, const DecodedString& decoded)
+        : m_Document(document), m_pDecoded(decoded.GetBegin())
+    {
+    }
 
     bool Null() { return m_Document.Null(); }
     bool Bool(bool b) { return m_Document.Bool(b); }
@@ -126,13 +154,13 @@ public:
     bool Int64(int64_t i) { return m_Document.Int64(i); }
     bool Uint64(uint64_t u) { return m_Document.Uint64(u); }
     bool Double(double d) { return m_Document.Double(d); }
-    bool String(const char* str, SizeType length, bool) { return m_Document.String(str, length, true); }
+    bool String(const char*, SizeType length, bool) { return m_Document.String(m_pDecoded, length, true); }
     bool StartObject()
     {
         Nest();
         return m_Document.StartObject();
     }
-    bool Key(const char* str, SizeType length, bool) { return m_Document.Key(str, length, true); }
+    bool Key(const char*, SizeType length, bool) { return m_Document.Key(m_pDecoded, length, true); }
     bool EndObject(SizeType memberCount)
     {
         --m_uiDepth;
@@ -205,6 +233,7 @@ private:
     }
 
     Document& m_Document;
+    const char* m_pDecoded;
     bool m_bNumberRefused = false;
     uint32_t m_uiDepth = 0;
     uint32_t m_uiDeepest = 0;
@@ -228,15 +257,18 @@ bool IsAscii(std::string_view text)
     return (combined & HighBits) == 0;
 }
 
-// A text parsed in place, read up to its length: past the end, and at a NUL byte, the reader sees a
-// NUL, as it does through a memory stream. A UTF-8 byte order mark at the start is passed over. The
-// reader writes a string's decoded bytes over text it has already read.
+// A text read up to its length: past the end, and at a NUL byte, the reader sees a NUL, as it does
+// through a memory stream. A UTF-8 byte order mark at the start is passed over. In the reader's
+// in-place mode a number is read where it stands, and a string is decoded into the decoded string
+// instead of over the text.
 class InsituTextStream
 {
 public:
     using Ch = char;
 
-    InsituTextStream(char* pText, size_t size) : m_pRead(pText), m_pBegin(pText), m_pEnd(pText + size)
+    InsituTextStream(std::string_view text, const DecodedString& decoded)
+        : m_pRead(text.data()), m_pBegin(text.data()), m_pEnd(text.data() + text.size()),
+          m_pDecodedBegin(decoded.GetBegin()), m_pDecodedEnd(decoded.GetEnd())
     {
         for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
         {
@@ -249,22 +281,27 @@ public:
     Ch Take() { return m_pRead == m_pEnd ? '\0' : *m_pRead++; }
     size_t Tell() const { return static_cast<size_t>(m_pRead - m_pBegin); }
 
-    Ch* PutBegin() { return m_pWrite = m_pRead; }
-    // Every decoded byte follows a read that moved past it; a text cut inside a character makes the
-    // reader's encoding check put the missing bytes it saw as NULs at the end, which are dropped so
-    // that nothing is written past the text.
+    // The reader takes a number's text from here, and nothing is written through it.
+    Ch* PutBegin()
+    {
+        m_pWrite = m_pDecodedBegin;
+        return const_cast<Ch*>(m_pRead);
+    }
+    // Nothing is written past the decoded string's room, whatever the text.
     void Put(Ch c)
     {
-        if (m_pWrite < m_pRead)
+        if (m_pWrite != m_pDecodedEnd)
             *m_pWrite++ = c;
     }
     void Flush() {}
-    size_t PutEnd(Ch* pBegin) { return static_cast<size_t>(m_pWrite - pBegin); }
+    size_t PutEnd(Ch*) { return static_cast<size_t>(m_pWrite - m_pDecodedBegin); }
 
 private:
-    char* m_pRead;
-    char* m_pBegin;
-    char* m_pEnd;
+    const char* m_pRead;
+    const char* m_pBegin;
+    const char* m_pEnd;
+    char* m_pDecodedBegin;
+    char* m_pDecodedEnd;
     char* m_pWrite = nullptr;
 };
 } // namespace
@@ -283,12 +320,12 @@ struct rapidjson::StreamTraits<InsituTextStream>
 namespace
 {
 template <unsigned Flags>
-rapidjson::ParseResult ParseInto(Document& document, InsituTextStream& stream, bool& outNumberRefused,
-                                 uint32_t& outDepth)
+rapidjson::ParseResult ParseInto(Document& document, InsituTextStream& stream, const DecodedString& decoded,
+                                 bool& outNumberRefused, uint32_t& outDepth)
 {
     rapidjson::ParseResult result;
     auto generator = [&](Document& target) {
-        NumberConvertingHandler handler(target);
+        NumberConvertingHandler handler(target, decoded);
         rapidjson::Reader reader;
         result = reader.Parse<Flags>(stream, handler);
         outNumberRefused = handler.WasNumberRefused();
@@ -303,13 +340,13 @@ rapidjson::ParseResult ParseInto(Document& document, InsituTextStream& stream, b
 bool JsonTextParser::Parse(std::string_view text, rapidjson::Document& outDocument, std::string& outReason,
                            size_t& outOffset, uint32_t& outDepth)
 {
-    std::string parsed(text);
-    InsituTextStream stream(parsed.data(), parsed.size());
+    const DecodedString decoded(text.size());
+    InsituTextStream stream(text, decoded);
     bool bNumberRefused = false;
     outDepth = 0;
     const rapidjson::ParseResult result =
-        IsAscii(text) ? ParseInto<ParseFlags>(outDocument, stream, bNumberRefused, outDepth)
-                      : ParseInto<ValidatingParseFlags>(outDocument, stream, bNumberRefused, outDepth);
+        IsAscii(text) ? ParseInto<ParseFlags>(outDocument, stream, decoded, bNumberRefused, outDepth)
+                      : ParseInto<ValidatingParseFlags>(outDocument, stream, decoded, bNumberRefused, outDepth);
     if (bNumberRefused)
     {
         outReason = "Number too big to be stored in double.";

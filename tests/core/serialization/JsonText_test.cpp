@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "SerializerFixture.h"
 
@@ -120,6 +121,52 @@ TEST_F(JsonText, MalformedTextsAreRefusedWithTheirReason)
     }
     rapidjson::Document document;
     EXPECT_TRUE(m_Serializer.ParseText("{\"\xC3\xA9t\xC3\xA9\": \"\xF0\x9F\x99\x82\"} \n\t", "T", document));
+}
+
+TEST_F(JsonText, StringsAndKeysReadAsTheCharactersTheyEscape)
+{
+    using namespace std::string_literals;
+    // Each text is an array of strings, or an object whose keys and string values are read in order;
+    // a string decoded shorter than its text, or longer than a string held in a value, is followed by
+    // others that must not keep any of its bytes.
+    const struct
+    {
+        std::string m_Text;
+        std::vector<std::string> m_Strings;
+    } cases[] = {
+        {R"(["plain", ""])", {"plain", ""}},
+        {R"(["a\nb\t\"q\"\\\/\b\f\r", "x"])", {"a\nb\t\"q\"\\/\b\f\r", "x"}},
+        {R"(["\u00e9t\u00C9", "\ud83d\ude42", "a\u0000b", "c"])",
+         {"\xC3\xA9t\xC3\x89", "\xF0\x9F\x99\x82", "a\0b"s, "c"}},
+        {R"(["a text longer than a value holds \u0041", "B"])", {"a text longer than a value holds A", "B"}},
+        {"[\"\xC3\xA9\\n\xC3\xA9\", \"\xC3\xA9\"]", {"\xC3\xA9\n\xC3\xA9", "\xC3\xA9"}},
+        {R"({"k\u00e9y": "v\"", "\"": "", "plain key": "\\"})", {"k\xC3\xA9y", "v\"", "\"", "", "plain key", "\\"}},
+    };
+    for (const auto& textCase : cases)
+    {
+        rapidjson::Document document;
+        ASSERT_TRUE(m_Serializer.ParseText(textCase.m_Text, "S", document)) << textCase.m_Text;
+        std::vector<std::string> strings;
+        const auto add = [&strings](const rapidjson::Value& value) {
+            ASSERT_TRUE(value.IsString());
+            strings.emplace_back(value.GetString(), value.GetStringLength());
+        };
+        if (document.IsObject())
+        {
+            for (const auto& member : document.GetObject())
+            {
+                add(member.name);
+                add(member.value);
+            }
+        }
+        else
+        {
+            for (const rapidjson::Value& item : document.GetArray())
+                add(item);
+        }
+        EXPECT_EQ(strings, textCase.m_Strings) << textCase.m_Text;
+    }
+    EXPECT_TRUE(LoggedMessages().empty());
 }
 
 TEST_F(JsonText, ASettingsFileWithATinyNumberLoads)
