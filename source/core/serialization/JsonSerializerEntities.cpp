@@ -1,6 +1,7 @@
 #include "core/serialization/JsonSerializer.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,43 +63,51 @@ bool ComponentOfTarget(Entity* pTarget, const rttr::type& pointerType, const rtt
 
 
 // The constructor that building an object of the class with one argument of this type would pick,
-// looked up once per class and thread.
+// looked up once per class and thread. Objects of one class mostly follow each other, so the class
+// looked up last is compared first.
 template <typename Argument>
 const rttr::constructor& ConstructorOf(const rttr::type& type)
 {
-    thread_local std::unordered_map<rttr::type, rttr::constructor> constructors;
-    const auto found = constructors.find(type);
-    if (found != constructors.end())
-        return found->second;
-    return constructors.emplace(type, type.get_constructor({rttr::type::get<Argument>()})).first->second;
+    using Constructors = std::unordered_map<rttr::type, rttr::constructor>;
+    thread_local const Constructors::value_type* pLast = nullptr;
+    if (pLast && pLast->first == type)
+        return pLast->second;
+    thread_local Constructors constructors;
+    auto found = constructors.find(type);
+    if (found == constructors.end())
+        found = constructors.emplace(type, type.get_constructor({rttr::type::get<Argument>()})).first;
+    pLast = &*found;
+    return found->second;
 }
 
 // An object of the class, built with the argument, when that class is a Base class; null otherwise,
 // logged unless the class is not valid. Only an object handed over as a raw pointer may be owned by
 // its world or its owner. The class is left in outType.
 template <typename Base, typename Argument>
-Base* CreateOfClass(const JsonSerializer& serializer, const rttr::type& type, Argument argument,
-                    const std::string& kind, const std::string& builtWith, rttr::type& outType)
+Base* CreateOfClass(const JsonSerializer& serializer, const rttr::type& type, Argument argument, std::string_view kind,
+                    std::string_view builtWith, rttr::type& outType)
 {
     if (!type.is_valid())
         return nullptr;
-    const rttr::string_view typeName = type.get_name();
     if (!IsClassOrDerived(type, outType))
     {
-        serializer.LogError("Skipped " + kind + " whose class is no " + kind.substr(kind.find(' ') + 1) +
-                            " class: " + typeName.to_string());
+        const std::string sKind(kind);
+        serializer.LogError("Skipped " + sKind + " whose class is no " + sKind.substr(sKind.find(' ') + 1) +
+                            " class: " + TypeName(type));
         return nullptr;
     }
     const rttr::constructor& constructor = ConstructorOf<Argument>(type);
-    rttr::variant created = constructor.is_valid() ? constructor.invoke(argument) : rttr::variant();
-    bool bConverted = false;
-    Base* pObject = created.is_valid() && created.get_type().is_pointer() && !created.get_type().is_wrapper()
-                        ? created.convert<Base*>(&bConverted)
-                        : nullptr;
-    if (!bConverted || !pObject)
+    const rttr::variant created = constructor.is_valid() ? constructor.invoke(argument) : rttr::variant();
+    // The pointer is adjusted to Base as the reflection adjusts an instance of the object's class,
+    // without the search for registered converters that converting the variant starts with: none are
+    // registered between object pointers.
+    const rttr::type createdType = created.get_type();
+    Base* pObject = createdType.is_pointer() && !createdType.is_wrapper() ? rttr::instance(created).try_convert<Base>()
+                                                                           : nullptr;
+    if (!pObject)
     {
-        serializer.LogError("Skipped " + kind + " whose class cannot be built with " + builtWith + ": " +
-                            typeName.to_string());
+        serializer.LogError("Skipped " + std::string(kind) + " whose class cannot be built with " +
+                            std::string(builtWith) + ": " + TypeName(type));
         return nullptr;
     }
     outType = type;
@@ -130,7 +139,7 @@ rttr::type ClassNamed(const rapidjson::Value& name)
 // CreateOfClass of the class the name gives.
 template <typename Base, typename Argument>
 Base* CreateNamed(const JsonSerializer& serializer, const rapidjson::Value& name, Argument argument,
-                  const std::string& kind, const std::string& builtWith, rttr::type& outType)
+                  std::string_view kind, std::string_view builtWith, rttr::type& outType)
 {
     return CreateOfClass<Base>(serializer, ClassNamed(name), argument, kind, builtWith, outType);
 }
