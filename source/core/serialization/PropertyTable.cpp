@@ -1,5 +1,7 @@
 #include "core/serialization/PropertyTable.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "core/serialization/JsonHelpers.h"
@@ -12,7 +14,7 @@ bool NameIs(const rapidjson::Value& name, rttr::string_view text)
 }
 } // namespace
 
-PropertyTable::PropertyTable(const rttr::type& type)
+PropertyTable::PropertyTable(const rttr::type& type) : m_Type(type)
 {
     for (const rttr::property& property : type.get_properties())
     {
@@ -30,12 +32,22 @@ PropertyTable::PropertyTable(const rttr::type& type)
 
 const PropertyTable& PropertyTable::Of(const rttr::type& type)
 {
+    // The classes of an entity and of its components repeat from one entity to the next, so the
+    // tables asked for last are compared first; the map keeps every table where it was made.
+    thread_local std::array<const PropertyTable*, 4> recent{};
+    for (const PropertyTable* pRecent : recent)
+    {
+        if (pRecent && pRecent->m_Type == type)
+            return *pRecent;
+    }
     // One table per thread: a world saved on a worker never waits for one read on the main thread.
     thread_local std::unordered_map<rttr::type, PropertyTable> tables;
-    const auto found = tables.find(type);
-    if (found != tables.end())
-        return found->second;
-    return tables.emplace(type, PropertyTable(type)).first->second;
+    auto found = tables.find(type);
+    if (found == tables.end())
+        found = tables.emplace(type, PropertyTable(type)).first;
+    std::copy_backward(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = &found->second;
+    return found->second;
 }
 
 bool PropertyTable::IsEntryName(const rapidjson::Value& name) const

@@ -62,6 +62,7 @@ private:
                                         rapidjson::Value::ConstMemberIterator& next, bool& bInOrder) const;
     static const rapidjson::Value* FindByName(const rapidjson::Value& object, rttr::string_view name);
 
+    rttr::type m_Type;
     std::vector<Entry> m_vEntries;
     // Two properties of one name would make the first-of-its-name rule depend on the order.
     bool m_bUniqueNames = true;
