@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -24,20 +25,19 @@ using PrefStringPair = PlayerPrefs::PlayerPair<std::string>;
 
 constexpr double FloatMax = static_cast<double>(std::numeric_limits<float>::max());
 
-std::string TextUpToNul(const char* pText, size_t length)
+// Stored text ends at its first NUL byte, if any.
+size_t LengthUpToNul(const char* pText, size_t length)
 {
-    std::string text(pText, length);
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
-    return text;
+    const void* pNul = std::memchr(pText, '\0', length);
+    return pNul ? static_cast<size_t>(static_cast<const char*>(pNul) - pText) : length;
 }
+
+std::string TextUpToNul(const char* pText, size_t length) { return std::string(pText, LengthUpToNul(pText, length)); }
 
 template <typename Handler>
 void WriteText(Handler& handler, const std::string& text)
 {
-    const std::string stored = TextUpToNul(text.data(), text.size());
-    handler.String(stored.data(), static_cast<rapidjson::SizeType>(stored.size()), true);
+    handler.String(text.data(), static_cast<rapidjson::SizeType>(LengthUpToNul(text.data(), text.size())), true);
 }
 
 template <typename Handler>
@@ -247,7 +247,7 @@ bool ReadString(const rapidjson::Value& json, std::string& out)
 {
     if (!json.IsString())
         return false;
-    out = TextUpToNul(json.GetString(), json.GetStringLength());
+    out.assign(json.GetString(), LengthUpToNul(json.GetString(), json.GetStringLength()));
     return true;
 }
 
