@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/ecs/systems/pathfinding/PathfindingTestSupport.h"
@@ -32,6 +35,25 @@ protected:
         return true;
     }
 
+    // Frames until the condition holds, each waiting up to 20 ms for the grid's jobs: on a machine
+    // busy with other work the jobs lag the frames, and agents steered by fields many frames old
+    // wander for far longer before they arrive.
+    bool FramesWaitingForJobsUntil(const std::function<bool()>& condition, int iMaxFrames)
+    {
+        for (int frame = 0; frame < iMaxFrames; ++frame)
+        {
+            Frame();
+            if (condition())
+                return true;
+            for (int waited = 0; waited < 20 && m_pGrid->GetPendingJobs() != 0; ++waited)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                m_Application.GetJobManager().ProcessFinishedJobs();
+            }
+        }
+        return false;
+    }
+
     ContinuumCrowdsGroup* m_pGroup = nullptr;
     std::vector<Pathfinder*> m_vAgents;
 };
@@ -50,7 +72,7 @@ TEST_F(CrowdEndToEndTest, FiftyAgentsReachAGoalBehindAWallWithoutEnteringIt)
     AddCrowd(10, 5, glm::vec2(80.0f, 160.0f));
 
     bool bInsideWall = false;
-    const bool bArrived = FramesUntil(
+    const bool bArrived = FramesWaitingForJobsUntil(
         [&]() {
             for (const Pathfinder* pAgent : m_vAgents)
             {
@@ -60,7 +82,6 @@ TEST_F(CrowdEndToEndTest, FiftyAgentsReachAGoalBehindAWallWithoutEnteringIt)
             }
             return bInsideWall || AllWithin(goal, 96.0f);
         },
-        // Generous: frames do not wait for the grid's jobs, which lag further on a busy machine.
         60 * 60 * 4);
     EXPECT_FALSE(bInsideWall);
     EXPECT_TRUE(bArrived);
